@@ -1,0 +1,13 @@
+#include "cli/Commands.h"
+
+#include <CLI/CLI.hpp>
+
+namespace kestrune::cli {
+
+void RegisterSiteCommands(CLI::App& app, Action& action)
+{
+    (void)app;
+    (void)action;
+}
+
+} // namespace kestrune::cli

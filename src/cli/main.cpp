@@ -1,0 +1,29 @@
+#include "cli/Commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    using namespace kestrune::cli;
+
+    CLI::App app{"kestrune-cli: build Kestrune web sites and inspect projects and videos without a window"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "kestrune-cli 1.0 (build 13)");
+
+    Action action;
+    RegisterProjectCommands(app, action);
+    RegisterProbeCommand(app, action);
+    RegisterSiteCommands(app, action);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return kExitUsage;
+    }
+    return action ? action() : kExitUsage;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Reads a video's pixel size from the file itself. One object per video, made as a
+// local value; nothing stays open and nothing is cached between calls.
+
+#include <string>
+
+namespace kestrune {
+
+struct VideoDimensions
+{
+    int width = 0;
+    int height = 0;
+};
+
+class CVideoFilePropReader
+{
+public:
+    CVideoFilePropReader() = default;
+
+    // Chooses the reader by the extension (.wmv, .avi, .swf, .gif, without regard to
+    // case); any other extension answers false without opening the file. True means
+    // the size was read and stored; false leaves the stored size as it was.
+    bool ReadDimensions(std::string path);
+
+    // Meaningful only after ReadDimensions answered true; 0 x 0 before.
+    VideoDimensions GetDimensions() const { return m_size; }
+
+private:
+    VideoDimensions m_size;
+};
+
+} // namespace kestrune

@@ -1,0 +1,61 @@
+#include "res/StringTable.h"
+
+#include <array>
+#include <utility>
+
+namespace kestrune::res {
+namespace {
+
+constexpr std::array<std::pair<int, std::string_view>, 29> kStrings{{
+    {101, "&About Kestrune..."},
+    {102, "Template Size"},
+    {103, "Select Template Style"},
+    {104, "Customize Title Page"},
+    {105, "Add Video Files"},
+    {106, "Please select the desired page size before continuing."},
+    {107, "Kestrune"},
+    {108, "Please select one of the available template styles before continuing."},
+    {109, "The specified image file could not be found. Please ensure that the file exists, and is accessible."},
+    {110, "Video file (*.avi, *.wmv, *.swf, *.gif)|*.avi;*.wmv;*.swf;*.gif||"},
+    {111, "The specified video file could not be found. Please ensure that the file exists, and is accessible."},
+    {112, "Please specify a title for the video."},
+    {113, "Create Website"},
+    {114, "Select destination folder"},
+    {115, "The selected folder is not empty. Existing files may be overwritten.\n\nAre you sure that you want to save "
+          "files to this location?"},
+    {116, "The specified folder '%s' could not be found or created.\n The path may be invalid, or the folder may be "
+          "inaccessible. Please correct this before continuing."},
+    {117, "You must specify a destination folder."},
+    {118, "The 'Ferrolink' utility could not be launched. The installation may be corrupt."},
+    {119, "The file '%s' could not be created or modified. The file or folder may be inaccessible or read-only."},
+    {120, "The file '%s' could not be accessed. The installation may be corrupt."},
+    {121, "Failed to open the default browser. You can try to open it manually."},
+    {122, "Home"},
+    {123, "Create Project"},
+    {124, "Save Project"},
+    {125, "Kestrune project file (*.ksp)|*.ksp||"},
+    {126, "The project file '%s' could not be found."},
+    {127, "Please specify a project file before continuing."},
+    {128, "The video file '%s' could not be found.\nPlease correct this before continuing."},
+    {129, "Get Flash Player"},
+}};
+
+} // namespace
+
+std::string_view BuiltInString(int id)
+{
+    for (const auto& [key, text] : kStrings)
+        if (key == id)
+            return text;
+    return {};
+}
+
+std::string FormatString(std::string_view text, std::string_view arg)
+{
+    std::string out(text);
+    if (auto pos = out.find("%s"); pos != std::string::npos)
+        out.replace(pos, 2, arg);
+    return out;
+}
+
+} // namespace kestrune::res

@@ -1,0 +1,49 @@
+#pragma once
+// The built-in string table. Every text the user sees is one of these (or a dialog
+// template text); the GUI may look a language module up first, the core and the
+// command-line tool use these as they stand.
+
+#include <string>
+#include <string_view>
+
+namespace kestrune::res {
+
+// The built-in text of a string id, or an empty view for an id the table lacks.
+std::string_view BuiltInString(int id);
+
+// The text with its first "%s" replaced by arg (or unchanged when it has none).
+std::string FormatString(std::string_view text, std::string_view arg);
+
+enum StringId : int {
+    IDS_ABOUTBOX = 101,
+    IDS_TAB_TEMPLATE_SIZE = 102,
+    IDS_TAB_TEMPLATE_STYLE = 103,
+    IDS_TAB_TITLE_PAGE = 104,
+    IDS_TAB_ADD_VIDEOS = 105,
+    IDS_SELECT_PAGE_SIZE = 106,
+    IDS_CAPTION = 107,
+    IDS_SELECT_TEMPLATE = 108,
+    IDS_IMAGE_NOT_FOUND = 109,
+    IDS_VIDEO_FILTER = 110,
+    IDS_VIDEO_NOT_FOUND_ENTRY = 111,
+    IDS_VIDEO_TITLE_MISSING = 112,
+    IDS_TAB_CREATE_WEBSITE = 113,
+    IDS_SELECT_DEST_FOLDER = 114,
+    IDS_FOLDER_NOT_EMPTY = 115,
+    IDS_FOLDER_NOT_CREATED = 116,
+    IDS_NO_DEST_FOLDER = 117,
+    IDS_UPLOAD_TOOL_FAILED = 118,
+    IDS_FILE_WRITE_ERROR = 119,
+    IDS_FILE_READ_ERROR = 120,
+    IDS_BROWSER_FAILED = 121,
+    IDS_HOME = 122,
+    IDS_TAB_CREATE_PROJECT = 123,
+    IDS_TAB_SAVE_PROJECT = 124,
+    IDS_PROJECT_FILTER = 125,
+    IDS_PROJECT_NOT_FOUND = 126,
+    IDS_NO_PROJECT_FILE = 127,
+    IDS_VIDEO_NOT_FOUND = 128,
+    IDS_GET_FLASH_PLAYER = 129,
+};
+
+} // namespace kestrune::res
