@@ -50,6 +50,10 @@ enum ControlStyle : std::uint32_t {
     CS_READONLY = 1u << 19,   // edit
 };
 
+// The id of a control the program never addresses (a label, a separator line). Several
+// controls of one template may carry it; every other id is unique within its template.
+inline constexpr int kNoControlId = -1;
+
 struct ControlTemplate
 {
     int id;
@@ -94,5 +98,8 @@ struct DialogTemplate
 
 // The built-in template with this id, or nullptr.
 const DialogTemplate* BuiltInDialog(int id);
+
+// Every built-in template, in ascending id order.
+std::span<const DialogTemplate> BuiltInDialogs();
 
 } // namespace kestrune::res
