@@ -1,0 +1,165 @@
+#include "ui/Resources.h"
+
+#include "res/StringTable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QResource>
+
+#include <mutex>
+
+// The built-in pictures live in this static library; the linker only keeps them when
+// something refers to their initialiser, which this does.
+static void InitBuiltInPictures()
+{
+    Q_INIT_RESOURCE(kestrune);
+}
+
+namespace kestrune {
+namespace {
+
+const QString kBuiltInPrefix = QStringLiteral(":/kestrune");
+const QString kModulePrefix = QStringLiteral(":") + QLatin1String(kLanguageRoot);
+
+QString& ModulePath()
+{
+    static QString path;
+    return path;
+}
+
+void EnsureBuiltIns()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { InitBuiltInPictures(); });
+}
+
+// Reads a text file of the language module. Returns false when the module is not
+// registered or has no such file.
+bool ReadModuleText(const QString& relativePath, QString& text)
+{
+    if (ModulePath().isEmpty())
+        return false;
+    QFile file(kModulePrefix + relativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.endsWith("\r\n"))
+        bytes.chop(2);
+    else if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    text = QString::fromUtf8(bytes);
+    return true;
+}
+
+QString FromView(std::string_view view)
+{
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+QImage ReadImage(const QString& path)
+{
+    QImage image(path);
+    if (image.isNull())
+        return {};
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+QString LoadResString(int id)
+{
+    QString text;
+    if (ReadModuleText(QStringLiteral("/strings/%1").arg(id), text))
+        return text;
+    return FromView(res::BuiltInString(id));
+}
+
+QString ResDialog::Text(int controlId) const
+{
+    if (!layout || controlId == res::kNoControlId)
+        return {};
+    for (qsizetype i = 0; i < qsizetype(layout->controls.size()) && i < texts.size(); ++i)
+        if (layout->controls[static_cast<size_t>(i)].id == controlId)
+            return texts[i];
+    return {};
+}
+
+ResDialog LoadResDialog(int id)
+{
+    ResDialog dialog;
+    dialog.layout = res::BuiltInDialog(id);
+    if (!dialog.layout)
+        return dialog;
+    const QString base = QStringLiteral("/dialogs/%1/").arg(id);
+    if (!ReadModuleText(base + QStringLiteral("caption"), dialog.caption))
+        dialog.caption = FromView(dialog.layout->caption);
+    int index = 0;
+    for (const res::ControlTemplate& c : dialog.layout->controls) {
+        const QString key = c.id == res::kNoControlId ? QStringLiteral("n%1").arg(index) : QString::number(c.id);
+        QString text;
+        if (!ReadModuleText(base + key, text))
+            text = FromView(c.text);
+        dialog.texts.append(text);
+        ++index;
+    }
+    return dialog;
+}
+
+QImage LoadResImage(int id)
+{
+    EnsureBuiltIns();
+    const QString name = QStringLiteral("/bitmaps/%1.png").arg(id);
+    if (!ModulePath().isEmpty()) {
+        QImage image = ReadImage(kModulePrefix + name);
+        if (!image.isNull())
+            return image;
+    }
+    return ReadImage(kBuiltInPrefix + name);
+}
+
+QPixmap LoadResBitmap(int id)
+{
+    return QPixmap::fromImage(LoadResImage(id));
+}
+
+QIcon LoadResIcon(int id)
+{
+    EnsureBuiltIns();
+    const QString folder = QStringLiteral("/icons/%1/").arg(id);
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString name = folder + QStringLiteral("%1.png").arg(size);
+        if (!ModulePath().isEmpty() && QFileInfo::exists(kModulePrefix + name))
+            icon.addFile(kModulePrefix + name, QSize(size, size));
+        else if (QFileInfo::exists(kBuiltInPrefix + name))
+            icon.addFile(kBuiltInPrefix + name, QSize(size, size));
+    }
+    return icon;
+}
+
+bool RegisterLanguageModule(const QString& path)
+{
+    UnregisterLanguageModule();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!QResource::registerResource(absolute, QLatin1String(kLanguageRoot)))
+        return false;
+    ModulePath() = absolute;
+    return true;
+}
+
+void UnregisterLanguageModule()
+{
+    if (ModulePath().isEmpty())
+        return;
+    QResource::unregisterResource(ModulePath(), QLatin1String(kLanguageRoot));
+    ModulePath().clear();
+}
+
+QString LanguageModulePath()
+{
+    return ModulePath();
+}
+
+} // namespace kestrune
