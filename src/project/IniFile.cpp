@@ -1,0 +1,400 @@
+#include "project/IniFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace kestrune {
+
+namespace {
+
+// Blanks as the profile functions see them, including the old end-of-file mark ^Z.
+bool IsBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x1A;
+}
+
+unsigned char LowerAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// <0, 0, >0 like strcmp, ASCII letters compared without regard to case.
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = LowerAscii(static_cast<unsigned char>(a[i]));
+        const unsigned char y = LowerAscii(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::string LowerCopy(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
+    return out;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string DecodeUtf16Le(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    auto unit = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]))
+               | (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+    };
+    while (i + 1 < bytes.size()) {
+        std::uint32_t u = unit(i);
+        i += 2;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < bytes.size()) {
+            const std::uint32_t low = unit(i);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                i += 2;
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF)
+            u = 0xFFFD; // an unpaired surrogate
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
+} // namespace
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i < len)
+            return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const unsigned char t = static_cast<unsigned char>(bytes[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))
+            || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+void AppendWindows1252AsUtf8(std::string& out, unsigned char c)
+{
+    // 0x80 to 0x9F are the code page's own letters and signs; the rest of the upper
+    // half is Latin-1.
+    static constexpr std::uint16_t k80to9F[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    if (c >= 0x80 && c <= 0x9F)
+        AppendUtf8(out, k80to9F[c - 0x80]);
+    else
+        AppendUtf8(out, c);
+}
+
+std::string DecodeProfileBytes(std::string_view bytes)
+{
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
+        return DecodeUtf16Le(bytes.substr(2));
+    if (IsValidUtf8(bytes))
+        return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (char c : bytes)
+        AppendWindows1252AsUtf8(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string_view FirstCharacters(std::string_view utf8, std::size_t count)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+            if (chars == count)
+                return utf8.substr(0, i);
+            ++chars;
+        }
+    }
+    return utf8;
+}
+
+bool ReadBoundedFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bytes.resize(kIniMaxFileBytes);
+    std::size_t got = 0;
+    bool ok = true;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bool more = false;
+    if (ok && got == bytes.size()) {
+        char probe;
+        ssize_t n;
+        do
+            n = ::read(fd, &probe, 1);
+        while (n < 0 && errno == EINTR);
+        more = n > 0;
+    }
+    ::close(fd);
+    if (!ok) {
+        bytes.clear();
+        return false;
+    }
+    bytes.resize(got);
+    if (more) {
+        // Cut a file past the limit at its last line end, so no half line is taken.
+        const std::size_t cut = bytes.find_last_of("\r\n");
+        bytes.resize(cut == std::string::npos ? 0 : cut);
+    }
+    return true;
+}
+
+bool CIniFile::Load(const std::string& path)
+{
+    std::string bytes;
+    if (!ReadBoundedFile(path, bytes))
+        return false;
+    Parse(bytes);
+    return true;
+}
+
+void CIniFile::Parse(std::string_view bytes)
+{
+    m_text = DecodeProfileBytes(bytes.substr(0, std::min(bytes.size(), kIniMaxFileBytes)));
+    m_sections.clear();
+    m_entries.clear();
+
+    // Every section header in file order; duplicates are resolved after the pass.
+    constexpr std::uint32_t kNoSection = std::numeric_limits<std::uint32_t>::max();
+    std::vector<Span> headers;
+    std::uint32_t current = kNoSection;
+
+    const std::size_t n = m_text.size();
+    std::size_t pos = 0;
+    while (pos < n) {
+        std::size_t end = m_text.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = n;
+        std::size_t b = pos;
+        std::size_t e = end;
+        pos = end + 1;
+        while (b < e && IsBlank(static_cast<unsigned char>(m_text[b])))
+            ++b;
+        while (e > b && IsBlank(static_cast<unsigned char>(m_text[e - 1])))
+            --e;
+        if (b == e || m_text[b] == ';')
+            continue;
+        if (m_text[b] == '[') {
+            const std::size_t rel = std::string_view(m_text).substr(b, e - b).rfind(']');
+            const std::size_t close = rel == std::string_view::npos ? b : b + rel;
+            if (close > b) {
+                std::size_t nb = b + 1;
+                std::size_t ne = close;
+                while (nb < ne && IsBlank(static_cast<unsigned char>(m_text[nb])))
+                    ++nb;
+                while (ne > nb && IsBlank(static_cast<unsigned char>(m_text[ne - 1])))
+                    --ne;
+                current = static_cast<std::uint32_t>(headers.size());
+                headers.push_back({static_cast<std::uint32_t>(nb), static_cast<std::uint32_t>(ne - nb)});
+                continue;
+            }
+            // A '[' without a closing bracket is an ordinary line.
+        }
+        if (current == kNoSection)
+            continue; // keys before the first section are never asked for
+        Entry entry{current, {}, {}, false};
+        const std::size_t rel = std::string_view(m_text).substr(b, e - b).find('=');
+        std::size_t ke = e;
+        if (rel != std::string_view::npos) {
+            const std::size_t eq = b + rel;
+            ke = eq;
+            std::size_t vb = eq + 1;
+            while (vb < e && IsBlank(static_cast<unsigned char>(m_text[vb])))
+                ++vb;
+            entry.value = {static_cast<std::uint32_t>(vb), static_cast<std::uint32_t>(e - vb)};
+            entry.hasValue = true;
+        }
+        while (ke > b && IsBlank(static_cast<unsigned char>(m_text[ke - 1])))
+            --ke;
+        entry.key = {static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(ke - b)};
+        m_entries.push_back(entry);
+    }
+
+    // Only the first section of each name is ever searched: map every header to the
+    // sorted index of its name when it is that first one, drop the others' keys.
+    std::vector<std::uint32_t> order(headers.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return CompareNoCase(View(headers[a]), View(headers[b])) < 0;
+    });
+    std::vector<std::uint32_t> canonical(headers.size(), kNoSection);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && CompareNoCase(View(headers[order[i - 1]]), View(headers[order[i]])) == 0)
+            continue;
+        canonical[order[i]] = static_cast<std::uint32_t>(m_sections.size());
+        m_sections.push_back(headers[order[i]]);
+    }
+    std::erase_if(m_entries, [&](const Entry& entry) { return canonical[entry.section] == kNoSection; });
+    for (Entry& entry : m_entries)
+        entry.section = canonical[entry.section];
+    std::stable_sort(m_entries.begin(), m_entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.section != b.section)
+            return a.section < b.section;
+        return CompareNoCase(View(a.key), View(b.key)) < 0;
+    });
+}
+
+const CIniFile::Entry* CIniFile::Find(std::string_view section, std::string_view key) const
+{
+    const auto s = std::lower_bound(m_sections.begin(), m_sections.end(), section,
+                                    [&](Span a, std::string_view name) { return CompareNoCase(View(a), name) < 0; });
+    if (s == m_sections.end() || CompareNoCase(View(*s), section) != 0)
+        return nullptr;
+    const auto id = static_cast<std::uint32_t>(s - m_sections.begin());
+    const auto e = std::lower_bound(m_entries.begin(), m_entries.end(), key, [&](const Entry& a, std::string_view k) {
+        if (a.section != id)
+            return a.section < id;
+        return CompareNoCase(View(a.key), k) < 0;
+    });
+    if (e == m_entries.end() || e->section != id || CompareNoCase(View(e->key), key) != 0)
+        return nullptr;
+    return &*e;
+}
+
+std::string CIniFile::GetString(std::string_view section, std::string_view key, std::string_view def,
+                                std::size_t bufferSize) const
+{
+    std::string_view value = def;
+    if (const Entry* entry = Find(section, key); entry && entry->hasValue) {
+        value = View(entry->value);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+    }
+    // The platform hands out a zero-terminated text: an embedded zero ends it.
+    value = value.substr(0, value.find('\0'));
+    return std::string(FirstCharacters(value, bufferSize == 0 ? 0 : bufferSize - 1));
+}
+
+int CIniFile::GetInt(std::string_view section, std::string_view key, int def) const
+{
+    const std::string text = GetString(section, key, "", 32);
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        return def;
+    std::uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<int>(value);
+}
+
+void CIniWriter::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    auto s = std::find_if(m_sections.begin(), m_sections.end(),
+                          [&](const Section& x) { return CompareNoCase(x.name, section) == 0; });
+    if (s == m_sections.end()) {
+        m_sections.push_back({std::string(section), {}, {}});
+        s = m_sections.end() - 1;
+    }
+    const std::string lower = LowerCopy(key);
+    if (const auto k = s->index.find(lower); k != s->index.end()) {
+        s->keys[k->second].value = value;
+        return;
+    }
+    s->index.emplace(lower, s->keys.size());
+    s->keys.push_back({std::string(key), std::string(value)});
+}
+
+std::string CIniWriter::Text() const
+{
+    std::string out;
+    for (const Section& s : m_sections) {
+        out += '[';
+        out += s.name;
+        out += "]\r\n";
+        for (const Key& k : s.keys) {
+            out += k.name;
+            out += '=';
+            out += k.value;
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+} // namespace kestrune

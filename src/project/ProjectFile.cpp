@@ -1,0 +1,284 @@
+#include "project/ProjectFile.h"
+
+#include "project/IniFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrune {
+
+namespace {
+
+// Sections, keys and the buffer sizes the values are read with (one byte of each
+// buffer holds the terminating zero, hence limits of size - 1 characters).
+constexpr std::string_view kTemplateDesign = "TemplateDesign";
+constexpr std::string_view kTitlePage = "TitlePage";
+constexpr std::string_view kVideoFiles = "VideoFiles";
+constexpr std::string_view kPageWidth = "PageWidth";
+constexpr std::string_view kTemplateName = "TemplateName";
+constexpr std::string_view kTitleText = "TitleText";
+constexpr std::string_view kDescriptionText = "DescriptionText";
+constexpr std::string_view kPictureFilePath = "PictureFilePath";
+constexpr std::size_t kTemplateNameBuffer = 256;
+constexpr std::size_t kTitleBuffer = 2000;
+constexpr std::size_t kDescriptionBuffer = 10000;
+constexpr std::size_t kPictureBuffer = 260;
+constexpr std::size_t kVideoFileBuffer = 260;
+constexpr std::size_t kVideoTitleBuffer = 1000;
+
+bool IsEscaped(unsigned char c)
+{
+    return (c >= 1 && c <= 30) || c == '=' || c == '[' || c == ']';
+}
+
+// The decimal value as the C library's atoi reads it on Windows: leading blanks, an
+// optional sign, digits up to the first other character, clamped to the int range.
+int AtoiClamped(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    long long value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        value = value * 10 + (s[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        return value > INT_MAX ? INT_MIN : static_cast<int>(-value);
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+std::string Numbered(std::string_view key, int n)
+{
+    std::string out(key);
+    out += std::to_string(n);
+    return out;
+}
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A fresh file in `folder` that nobody else has: created with O_EXCL so an existing
+// file is never reused, and with mode 0666 so the umask decides as for any new file.
+int CreateTempBeside(const std::string& folder, std::string& tempPath)
+{
+    std::random_device seed;
+    std::mt19937 rng(seed());
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+        std::string name = ".kestrune-";
+        for (int i = 0; i < 10; ++i)
+            name += kDigits[rng() % 36];
+        tempPath = folder + name + ".tmp";
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::string EscapeProjectText(std::string_view text)
+{
+    // One pass gives the same text as doubling the bars first and then replacing the
+    // first remaining set member again and again: what a step inserts (bars and
+    // digits) is never itself in the escape set.
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '|') {
+            out += "||";
+        } else if (IsEscaped(c)) {
+            out += '|';
+            out += std::to_string(static_cast<int>(c));
+            out += '|';
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string UnescapeProjectText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t p = text.find('|', i);
+        const std::size_t q = p == std::string_view::npos ? p : text.find('|', p + 1);
+        if (q == std::string_view::npos) {
+            out.append(text.substr(i)); // a bar without a partner stays
+            return out;
+        }
+        out.append(text.substr(i, p - i));
+        if (q == p + 1) {
+            out += '|';
+        } else {
+            const auto code = static_cast<unsigned char>(
+                static_cast<unsigned int>(AtoiClamped(text.substr(p + 1, q - p - 1))) & 0xFFu);
+            if (code == 0)
+                return out; // the character of code 0 ends the text
+            if (code < 0x80)
+                out += static_cast<char>(code);
+            else
+                AppendWindows1252AsUtf8(out, code);
+        }
+        i = q + 1;
+    }
+}
+
+void ReadProjectText(std::string_view bytes, ProjectFileContents& out)
+{
+    CIniFile ini;
+    ini.Parse(bytes);
+    out = ProjectFileContents{};
+    out.pageWidth = ini.GetInt(kTemplateDesign, kPageWidth, -1);
+    out.templateName = ini.GetString(kTemplateDesign, kTemplateName, "", kTemplateNameBuffer);
+    out.titleText = UnescapeProjectText(ini.GetString(kTitlePage, kTitleText, "", kTitleBuffer));
+    out.descriptionText = UnescapeProjectText(ini.GetString(kTitlePage, kDescriptionText, "", kDescriptionBuffer));
+    out.pictureFilePath = UnescapeProjectText(ini.GetString(kTitlePage, kPictureFilePath, "", kPictureBuffer));
+    // Every pass needs one more distinct key in the file, so the loop is bounded by it.
+    for (int n = 1; n < INT_MAX; ++n) {
+        std::string file = ini.GetString(kVideoFiles, Numbered("VideoFile", n), "", kVideoFileBuffer);
+        if (file.empty())
+            break;
+        std::string title = ini.GetString(kVideoFiles, Numbered("VideoTitle", n), "", kVideoTitleBuffer);
+        out.videos.push_back({std::move(file), UnescapeProjectText(title)});
+    }
+}
+
+bool ReadProjectFile(const std::string& path, ProjectFileContents& out)
+{
+    std::string bytes;
+    if (!ReadBoundedFile(path, bytes))
+        return false;
+    ReadProjectText(bytes, out);
+    return true;
+}
+
+void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, CProject& project,
+                      std::string& loadedProjectPath)
+{
+    project.SetPageWidth(in.pageWidth);
+    if (!in.templateName.empty())
+        project.TemplateName = in.templateName;
+    project.TitleText = in.titleText;
+    project.DescriptionText = in.descriptionText;
+    project.PictureFilePath = in.pictureFilePath;
+    if (!SameIgnoringAsciiCase(path, loadedProjectPath)) {
+        loadedProjectPath = path;
+        project.ClearVideos();
+        for (const VideoEntry& v : in.videos)
+            project.AddVideo(v.VideoFile, v.VideoTitle);
+    }
+    project.SaveProjectPath = path;
+}
+
+bool FormatProjectFile(const CProject& project, std::string& text)
+{
+    if (HasLineBreak(project.TemplateName))
+        return false;
+    CIniWriter ini;
+    ini.WriteString(kTemplateDesign, kPageWidth, std::to_string(project.GetPageWidth()));
+    ini.WriteString(kTemplateDesign, kTemplateName, project.TemplateName);
+    ini.WriteString(kTitlePage, kTitleText, EscapeProjectText(project.TitleText));
+    ini.WriteString(kTitlePage, kDescriptionText, EscapeProjectText(project.DescriptionText));
+    ini.WriteString(kTitlePage, kPictureFilePath, EscapeProjectText(project.PictureFilePath));
+    for (int i = 0; i < project.GetVideoCount(); ++i) {
+        const std::string file = project.GetVideoFile(i);
+        if (HasLineBreak(file))
+            return false;
+        ini.WriteString(kVideoFiles, Numbered("VideoFile", i + 1), file);
+        ini.WriteString(kVideoFiles, Numbered("VideoTitle", i + 1), EscapeProjectText(project.GetVideoTitle(i)));
+    }
+    text = ini.Text();
+    return true;
+}
+
+bool WriteProject(const std::string& path, const CProject& project)
+{
+    std::string text;
+    if (path.empty() || !FormatProjectFile(project, text))
+        return false;
+
+    // An existing file must be one we could delete and rewrite: a read-only one is
+    // refused as before, checked by its mode bits too since root passes access().
+    struct stat st{};
+    bool exists = false;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return false;
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
+            return false;
+        exists = true;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    // The new file is written completely beside the old one and then renamed over it,
+    // so a save that fails half-way leaves the old project as it was.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    std::string tempPath;
+    const int fd = CreateTempBeside(folder, tempPath);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, text);
+    if (ok && exists)
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok)
+        ok = ::rename(tempPath.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(tempPath.c_str());
+    return ok;
+}
+
+} // namespace kestrune

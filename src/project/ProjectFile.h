@@ -1,0 +1,70 @@
+#pragma once
+// The project file (.ksp): a small INI text that keeps a project between runs.
+//
+// The core reads a file into a plain record and writes one from a CProject; the
+// wizard frame decides what of a read file it applies to its pages (ApplyProjectFile
+// holds those rules, so the frame and the command-line tool agree on them).
+//
+// Layout, in the order the writer produces it:
+//   [TemplateDesign] PageWidth=%i, TemplateName
+//   [TitlePage]      TitleText, DescriptionText, PictureFilePath   (escaped)
+//   [VideoFiles]     VideoFile1, VideoTitle1 (escaped), VideoFile2, ...
+// Values are read at most 255 / 1999 / 9999 / 259 / 259 / 999 characters long as
+// stored (before decoding); longer stored values are cut.
+
+#include "project/Project.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrune {
+
+// Everything a project file holds, as read. Missing keys leave the defaults.
+struct ProjectFileContents
+{
+    int pageWidth = -1;           // as stored; 800 and 1024 are the sizes the wizard knows
+    std::string templateName;     // empty when the file names none
+    std::string titleText;        // decoded
+    std::string descriptionText;  // decoded, lines separated by CR LF
+    std::string pictureFilePath;  // decoded
+    std::vector<VideoEntry> videos; // VideoFile1, 2, ... up to the first missing or empty one
+};
+
+// Keeps multi-line text and the INI's own special characters on one line: codes 1 to
+// 30, '=', '[' and ']' become "|code|", and '|' becomes "||".
+std::string EscapeProjectText(std::string_view text);
+
+// Undoes EscapeProjectText. "|n|" gives the character with the low 8 bits of n (codes
+// 128 to 255 as the Windows-1252 letter, in UTF-8), "||" gives '|', a bar without a
+// partner stays. A pair that yields code 0 ends the text there.
+std::string UnescapeProjectText(std::string_view text);
+
+// Reads every key of a project file with its limit and default. False only when the
+// file cannot be opened or read at all; a file without some key still gives true.
+// A file whose bytes are not UTF-8 is taken as Windows-1252 and converted.
+bool ReadProjectFile(const std::string& path, ProjectFileContents& out);
+
+// The same on bytes already in memory (used by the reader and the fuzzer).
+void ReadProjectText(std::string_view bytes, ProjectFileContents& out);
+
+// The frame's rules for opening a project: the page width always (SetPageWidth), the
+// template name only when the file holds one, the title page fields always, the video
+// list only when `path` differs from `loadedProjectPath` without regard to ASCII case
+// (which then becomes `path`), and SaveProjectPath = path.
+void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, CProject& project,
+                      std::string& loadedProjectPath);
+
+// The complete file text WriteProject writes (CR LF line ends, UTF-8). False when a
+// value that is stored unescaped (template name, video file) holds a line break,
+// which the file could not give back.
+bool FormatProjectFile(const CProject& project, std::string& text);
+
+// Writes the project to `path`; true on success. The new file is written beside the
+// old one and replaces it in one rename, so a failed save leaves the old file as it
+// was. Refused (false, nothing changed) when the file exists but is read-only, when
+// `path` is a folder, or when the folder is missing or not writable. Shows nothing:
+// the caller reports failure (message 119 with the path).
+bool WriteProject(const std::string& path, const CProject& project);
+
+} // namespace kestrune
