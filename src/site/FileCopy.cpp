@@ -1,0 +1,157 @@
+#include "site/FileCopy.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <memory>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrune {
+namespace {
+
+// Large enough that the kernel copies at the disk's speed, small enough that the
+// progress steps of a long copy stay frequent.
+constexpr size_t kChunk = size_t{32} << 20;
+// The read/write fallback's buffer: the whole of the copy's memory.
+constexpr size_t kBuffer = size_t{1} << 20;
+
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and answers whether the close (the last chance to learn of a write
+    // error) went well.
+    bool close()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, const char* p, size_t left)
+{
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies from the current offsets to the end of the source. done counts the bytes.
+bool ReadWriteLoop(int in, int out, std::uint64_t& done, std::uint64_t total, const CopyObserver& observer)
+{
+    auto buffer = std::make_unique<char[]>(kBuffer);
+    std::uint64_t sinceReport = 0;
+    for (;;) {
+        ssize_t n = ::read(in, buffer.get(), kBuffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!WriteAll(out, buffer.get(), static_cast<size_t>(n)))
+            return false;
+        done += static_cast<std::uint64_t>(n);
+        sinceReport += static_cast<std::uint64_t>(n);
+        if (observer && sinceReport >= kChunk) {
+            sinceReport = 0;
+            observer(done, total);
+        }
+    }
+}
+
+} // namespace
+
+std::uint64_t RegularFileSize(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool CopyFileReplacing(const std::string& source, const std::string& dest, const CopyObserver& observer)
+{
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat from{};
+    if (in.get() < 0 || ::fstat(in.get(), &from) != 0 || S_ISDIR(from.st_mode))
+        return false;
+    const std::uint64_t total = S_ISREG(from.st_mode) ? static_cast<std::uint64_t>(from.st_size) : 0;
+    if (observer)
+        observer(0, total);
+
+    // Opening the destination with O_TRUNC would empty the source too when both are
+    // the same file (a picture already lying in the site folder): nothing to copy.
+    struct stat to{};
+    if (::stat(dest.c_str(), &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino) {
+        if (observer)
+            observer(total, total);
+        return true;
+    }
+
+    Fd out(::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (out.get() < 0)
+        return false;
+
+    std::uint64_t done = 0;
+    bool ok = false;
+    if (S_ISREG(from.st_mode) && ::ioctl(out.get(), FICLONE, in.get()) == 0) {
+        done = total;
+        ok = true;
+    } else {
+        bool kernelCopy = S_ISREG(from.st_mode);
+        ok = true;
+        while (kernelCopy) {
+            ssize_t n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, kChunk, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                // Not offered between these files: the plain loop carries on from
+                // where the kernel stopped (the offsets moved with each step).
+                if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                    errno == EBADF || errno == EPERM)
+                    break;
+                ok = false;
+                break;
+            }
+            if (n == 0) {
+                // Some file systems answer 0 for files whose size they report
+                // wrongly (procfs and friends): make sure with the plain loop.
+                break;
+            }
+            done += static_cast<std::uint64_t>(n);
+            if (observer)
+                observer(done, total);
+        }
+        if (ok)
+            ok = ReadWriteLoop(in.get(), out.get(), done, total, observer);
+    }
+    if (!out.close())
+        ok = false;
+    if (ok && observer)
+        observer(done, total);
+    return ok;
+}
+
+} // namespace kestrune

@@ -1,0 +1,66 @@
+#pragma once
+// Everything the site engine has to tell the user or ask the user goes through this
+// interface, so that the engine never opens a window. The wizard answers it with
+// message boxes and the dimensions dialog, kestrune-cli with lines on standard error
+// and answers given on its command line, tests with a recorder.
+//
+// Message texts are the string table's (res/StringTable.h); the engine passes the id
+// and the text that replaces the message's "%s", never a finished sentence.
+
+#include "media/VideoFilePropReader.h"
+#include "res/StringTable.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kestrune {
+
+enum class MessageIcon
+{
+    Information,
+    Warning,
+    Error,
+    Question,
+};
+
+// One step of a long copy run: the file being copied (its name in the destination
+// folder) and the bytes done so far, of that file and of the whole run.
+struct CopyProgress
+{
+    std::string file;
+    std::uint64_t fileBytesDone = 0;
+    std::uint64_t fileBytesTotal = 0;
+    std::uint64_t bytesDone = 0;  // across the whole run
+    std::uint64_t bytesTotal = 0; // across the whole run; never below bytesDone
+};
+
+class SiteReporter
+{
+public:
+    virtual ~SiteReporter() = default;
+
+    // An error box about one file: message 119 (cannot write) or 120 (cannot read /
+    // damaged template) with path in place of "%s". Caption 107, error icon, OK only.
+    virtual void showFileError(int stringId, const std::string& path) = 0;
+
+    // Any other modal message box (for instance 128, a video file that is missing,
+    // or 116/117 about the destination folder); arg replaces "%s" (may be empty).
+    virtual void showMessage(int stringId, const std::string& arg, MessageIcon icon) = 0;
+
+    // A Yes/No question (115, a destination folder that is not empty). True = Yes.
+    virtual bool askYesNo(int stringId, const std::string& arg) = 0;
+
+    // The size of a video whose size could not be read from the file. file is the
+    // video's source path; proposed is what the dialog shows first. The answer is
+    // taken whatever way the question was closed.
+    virtual VideoDimensions askVideoDimensions(const std::string& file, VideoDimensions proposed) = 0;
+
+    // Called before each file copy and while long copies run. Cheap to ignore.
+    virtual void progress(const CopyProgress& step) { (void)step; }
+
+    // The text of a string id that goes into pages ("Home", "Get Flash Player"). The
+    // wizard answers from its language module; the built-in table otherwise.
+    virtual std::string stringText(int stringId) const { return std::string(res::BuiltInString(stringId)); }
+};
+
+} // namespace kestrune

@@ -1,0 +1,395 @@
+#include "site/SiteWriter.h"
+
+#include "project/PathUtil.h"
+#include "project/Project.h"
+#include "res/StringTable.h"
+#include "site/FileCopy.h"
+#include "site/PathHelpers.h"
+#include "site/TemplateCatalogue.h"
+#include "site/TemplateText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace kestrune {
+namespace {
+
+constexpr const char* kHomeButtonText = "_INSERT_HOME_BUTTON_TEXT_";
+constexpr const char* kGetFlashBegin = "_GET_FLASH_BUTTON_BLOCK_BEGIN_";
+constexpr const char* kGetFlashEnd = "_GET_FLASH_BUTTON_BLOCK_END_";
+constexpr const char* kGetFlashText = "_INSERT_GET_FLASH_PLAYER_TEXT_";
+constexpr const char* kButtonBegin = "_BUTTON_BLOCK_BEGIN_";
+constexpr const char* kButtonEnd = "_BUTTON_BLOCK_END_";
+constexpr const char* kVideoPageFileName = "_INSERT_VIDEO_PAGE_FILENAME_";
+constexpr const char* kVideoTitle = "_INSERT_VIDEO_TITLE_";
+constexpr const char* kTopTitle = "_INSERT_TOP_TITLE_";
+constexpr const char* kImageBegin = "_IMAGE_BLOCK_BEGIN_";
+constexpr const char* kImageEnd = "_IMAGE_BLOCK_END_";
+constexpr const char* kImageFileName = "_INSERT_IMAGE_FILE_NAME_";
+constexpr const char* kTitleText = "_INSERT_TITLE_TEXT_";
+constexpr const char* kDescriptionText = "_INSERT_DESCRIPTION_TEXT_";
+constexpr const char* kPlayerWidth = "_INSERT_PLAYER_WIDTH_";
+constexpr const char* kPlayerHeight = "_INSERT_PLAYER_HEIGHT_";
+constexpr const char* kVideoFileName = "_INSERT_VIDEO_FILE_NAME_";
+constexpr const char* kControlBar = "ctrlbar.swf";
+
+// Media Player's control bar below the picture.
+constexpr int kMediaPlayerControlsHeight = 46;
+
+std::string TemplatesFolderOf(const SiteContext& ctx)
+{
+    return ctx.templatesFolder.empty() ? GetTemplatesFolder() : AppendSeparator(ctx.templatesFolder);
+}
+
+// The text after the last separator (all of it when there is none).
+std::string LastElement(const std::string& path)
+{
+    const size_t sep = path.rfind(kNativeSeparator);
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+// The path up to and including its last separator (empty when there is none).
+std::string FolderPart(const std::string& path)
+{
+    const size_t sep = path.rfind(kNativeSeparator);
+    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+
+bool EqualsNoCase(const std::string& a, const char* b)
+{
+    std::string lower = a;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower == b;
+}
+
+// One copy into the site, its bytes counted into the run's progress.
+bool CopyIntoSite(SiteContext& ctx, const std::string& source, const std::string& dest, const std::string& name)
+{
+    const std::uint64_t base = ctx.bytesDone;
+    std::uint64_t last = 0;
+    auto observer = [&](std::uint64_t done, std::uint64_t total) {
+        last = done;
+        CopyProgress step;
+        step.file = name;
+        step.fileBytesDone = done;
+        step.fileBytesTotal = std::max(done, total);
+        step.bytesDone = base + done;
+        step.bytesTotal = std::max(ctx.bytesTotal, base + done);
+        ctx.reporter->progress(step);
+    };
+    const bool ok = CopyFileReplacing(source, dest, observer);
+    ctx.bytesDone = base + last;
+    ctx.bytesTotal = std::max(ctx.bytesTotal, ctx.bytesDone);
+    return ok;
+}
+
+std::string ControlBarBeside(const std::string& videoFile)
+{
+    return FindFileNoCase(FolderPart(videoFile), kControlBar);
+}
+
+std::uint64_t VideoBytes(const CProject& project)
+{
+    std::uint64_t total = 0;
+    for (int i = 0; i < project.GetVideoCount(); ++i) {
+        const std::string file = MakeSeparatorsNative(project.GetVideoFile(i));
+        total += RegularFileSize(file);
+        if (VideoKindOf(file) == VideoKind::Flash)
+            total += RegularFileSize(ControlBarBeside(file));
+    }
+    return total;
+}
+
+std::uint64_t FrameBytes(const CProject& project, const std::string& templates)
+{
+    const std::string& name = project.TemplateName;
+    if (!IsPlainFileName(name))
+        return 0;
+    std::uint64_t total = 2 * RegularFileSize(FindFileNoCase(templates, name + kFramesetSuffix));
+    if (!project.PictureFilePath.empty())
+        total += RegularFileSize(MakeSeparatorsNative(project.PictureFilePath));
+    for (const std::string& file : ListSupportFiles(templates, name))
+        total += RegularFileSize(templates + file);
+    return total;
+}
+
+// T + suffix found in the templates folder; empty when T could name something outside it.
+std::string FrameTemplatePath(const std::string& templates, const std::string& name, const char* suffix)
+{
+    return FindFileNoCase(templates, name + suffix);
+}
+
+bool ReadFrameTemplate(const std::string& templates, const std::string& name, const char* suffix,
+                       SiteReporter& reporter, std::string& path, std::string& text)
+{
+    path = FrameTemplatePath(templates, name, suffix);
+    if (path.empty()) {
+        ShowFileError(reporter, res::IDS_FILE_READ_ERROR, templates + name + suffix);
+        return false;
+    }
+    return ReadTemplateFile(path, text, reporter);
+}
+
+bool WriteSideFrame(const CProject& project, const std::string& dest, const std::string& templates,
+                    SiteContext& ctx)
+{
+    SiteReporter& reporter = *ctx.reporter;
+    const std::string& name = project.TemplateName;
+    std::string path;
+    std::string text;
+    if (!ReadFrameTemplate(templates, name, kSideFrameSuffix, reporter, path, text))
+        return false;
+
+    ReplaceAll(text, kHomeButtonText, reporter.stringText(res::IDS_HOME));
+    // The Get Flash Player markers go first: they hold the button markers in their names.
+    if (ctx.insertGetFlashButton) {
+        RemoveBlockMarkers(text, kGetFlashBegin, kGetFlashEnd);
+        ReplaceAll(text, kGetFlashText, reporter.stringText(res::IDS_GET_FLASH_PLAYER));
+    } else if (!RemoveFirstBlock(text, kGetFlashBegin, kGetFlashEnd)) {
+        ShowFileError(reporter, res::IDS_FILE_READ_ERROR, path);
+        return false;
+    }
+
+    std::vector<BlockItem> buttons;
+    for (int i = 0; i < project.GetVideoCount(); ++i)
+        buttons.push_back({{kVideoPageFileName, MakeVideoPageName(project.GetVideoFile(i), i)},
+                           {kVideoTitle, project.GetVideoTitle(i)}});
+    if (!ExpandFirstBlock(text, kButtonBegin, kButtonEnd, buttons)) {
+        ShowFileError(reporter, res::IDS_FILE_READ_ERROR, path);
+        return false;
+    }
+    return WritePageFile(dest + name + kSideFrameSuffix, text, reporter);
+}
+
+bool WriteTopFrame(const CProject& project, const std::string& dest, const std::string& templates,
+                   SiteReporter& reporter)
+{
+    std::string path;
+    std::string text;
+    if (!ReadFrameTemplate(templates, project.TemplateName, kTopFrameSuffix, reporter, path, text))
+        return false;
+    ReplaceAll(text, kTopTitle, project.TitleText);
+    return WritePageFile(dest + project.TemplateName + kTopFrameSuffix, text, reporter);
+}
+
+bool WriteTitlePage(const CProject& project, const std::string& dest, const std::string& templates,
+                    SiteContext& ctx)
+{
+    SiteReporter& reporter = *ctx.reporter;
+    std::string path;
+    std::string text;
+    if (!ReadFrameTemplate(templates, project.TemplateName, kVideoFrameSuffix, reporter, path, text))
+        return false;
+
+    if (!project.PictureFilePath.empty()) {
+        const std::string picture = MakeSeparatorsNative(project.PictureFilePath);
+        const std::string pictureName = LastElement(picture);
+        ReplaceAll(text, kImageFileName, pictureName);
+        RemoveBlockMarkers(text, kImageBegin, kImageEnd);
+        // The page names the picture: a picture that did not arrive is a failure, not
+        // a silent gap in the site.
+        if (!CopyIntoSite(ctx, picture, dest + pictureName, pictureName)) {
+            ShowFileError(reporter, res::IDS_FILE_WRITE_ERROR, dest + pictureName);
+            return false;
+        }
+    } else if (!RemoveFirstBlock(text, kImageBegin, kImageEnd)) {
+        ShowFileError(reporter, res::IDS_FILE_READ_ERROR, path);
+        return false;
+    }
+
+    // The title goes in before the description, so a title holding the description's
+    // placeholder gets the description there too.
+    ReplaceAll(text, kTitleText, project.TitleText);
+    std::string description = project.DescriptionText;
+    ReplaceAll(description, "\r\n", "<br>");
+    ReplaceAll(text, kDescriptionText, description);
+    return WritePageFile(dest + project.TemplateName + kVideoFrameSuffix, text, reporter);
+}
+
+} // namespace
+
+std::string MakeVideoPageName(const std::string& videoFile, int index)
+{
+    std::string name = LastElement(MakeSeparatorsNative(videoFile));
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos)
+        name.erase(dot);
+    return name + "_" + std::to_string(index) + ".htm";
+}
+
+std::string MakeVideoCopyName(const std::string& videoFile, int index)
+{
+    std::string name = LastElement(MakeSeparatorsNative(videoFile));
+    const std::string tag = "_" + std::to_string(index);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos)
+        name.insert(dot, tag);
+    else
+        name += tag;
+    return name;
+}
+
+VideoKind VideoKindOf(const std::string& videoPath)
+{
+    const size_t dot = videoPath.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : videoPath.substr(dot + 1);
+    if (EqualsNoCase(ext, "swf"))
+        return VideoKind::Flash;
+    if (EqualsNoCase(ext, "gif"))
+        return VideoKind::Gif;
+    return VideoKind::MediaPlayer;
+}
+
+int MaxPlayerWidth(int pageWidth)
+{
+    return pageWidth == 800 ? 600 : 800;
+}
+
+VideoDimensions ProposedVideoSize(int pageWidth)
+{
+    const int width = pageWidth == 800 ? 800 : 1024;
+    return {width, static_cast<int>(width / 4.0 * 3.0)};
+}
+
+VideoDimensions FitPlayerSize(VideoDimensions size, int pageWidth, VideoKind kind)
+{
+    const int limit = MaxPlayerWidth(pageWidth);
+    if (size.width > limit) {
+        // The factor is kept in single precision and the product taken in double:
+        // 720 x 480 on an 800-wide page gives 600 x 399, not 600 x 400.
+        const float factor = static_cast<float>(static_cast<double>(limit) / size.width);
+        size.width = limit;
+        size.height = static_cast<int>(static_cast<double>(size.height) * static_cast<double>(factor));
+    }
+    if (kind == VideoKind::MediaPlayer)
+        size.height = size.height > INT_MAX - kMediaPlayerControlsHeight ? INT_MAX
+                                                                         : size.height + kMediaPlayerControlsHeight;
+    return size;
+}
+
+void PlanSiteBytes(const CProject& project, SiteContext& ctx)
+{
+    ctx.bytesTotal = ctx.bytesDone + VideoBytes(project) + FrameBytes(project, TemplatesFolderOf(ctx));
+    ctx.planned = true;
+}
+
+bool WriteVideoPages(const CProject& project, const std::string& destFolder, SiteContext& ctx)
+{
+    if (!ctx.reporter)
+        return false;
+    SiteReporter& reporter = *ctx.reporter;
+    const std::string dest = destFolder;
+    const std::string templates = TemplatesFolderOf(ctx);
+    const int pageWidth = project.GetPageWidth();
+    if (!ctx.planned)
+        ctx.bytesTotal += VideoBytes(project);
+
+    for (int i = 0; i < project.GetVideoCount(); ++i) {
+        const std::string source = MakeSeparatorsNative(project.GetVideoFile(i));
+        if (!FileExists(source)) {
+            reporter.showMessage(res::IDS_VIDEO_NOT_FOUND, project.GetVideoFile(i), MessageIcon::Error);
+            return false;
+        }
+
+        // A page that plays a copy that is not there would be a broken site reported
+        // as a success.
+        const std::string copyName = MakeVideoCopyName(source, i);
+        if (!CopyIntoSite(ctx, source, dest + copyName, copyName)) {
+            ShowFileError(reporter, res::IDS_FILE_WRITE_ERROR, dest + copyName);
+            return false;
+        }
+
+        const VideoKind kind = VideoKindOf(source);
+        if (kind == VideoKind::Flash) {
+            // The control bar is optional: only one that exists and cannot be copied
+            // is an error.
+            const std::string controlBar = ControlBarBeside(source);
+            if (FileExists(controlBar) && !CopyIntoSite(ctx, controlBar, dest + kControlBar, kControlBar)) {
+                ShowFileError(reporter, res::IDS_FILE_WRITE_ERROR, dest + kControlBar);
+                return false;
+            }
+        }
+
+        VideoDimensions size;
+        CVideoFilePropReader probe;
+        if (probe.ReadDimensions(dest + copyName))
+            size = probe.GetDimensions();
+        else
+            size = reporter.askVideoDimensions(source, ProposedVideoSize(pageWidth));
+        size = FitPlayerSize(size, pageWidth, kind);
+
+        std::string text;
+        if (!ReadTemplateFile(FindFileNoCase(templates, EmbedTemplateForVideo(source)), text, reporter))
+            return false;
+        ReplaceAll(text, kPlayerWidth, std::to_string(size.width));
+        ReplaceAll(text, kPlayerHeight, std::to_string(size.height));
+        ReplaceAll(text, kVideoFileName, copyName);
+        if (!WritePageFile(dest + MakeVideoPageName(source, i), text, reporter))
+            return false;
+    }
+    return true;
+}
+
+bool WriteSiteFrames(const CProject& project, const std::string& destFolder, SiteContext& ctx)
+{
+    if (!ctx.reporter)
+        return false;
+    const std::string& name = project.TemplateName;
+    if (name.empty())
+        return false;
+    SiteReporter& reporter = *ctx.reporter;
+    const std::string dest = destFolder;
+    const std::string templates = TemplatesFolderOf(ctx);
+    if (!ctx.planned)
+        ctx.bytesTotal += FrameBytes(project, templates);
+
+    if (!WriteSideFrame(project, dest, templates, ctx))
+        return false;
+    if (!WriteTopFrame(project, dest, templates, reporter))
+        return false;
+    if (!WriteTitlePage(project, dest, templates, ctx))
+        return false;
+
+    // The frameset is copied as it stands; it names the frame pages written above.
+    const std::string frameset = FrameTemplatePath(templates, name, kFramesetSuffix);
+    for (const char* start : {"index.htm", "default.htm"}) {
+        if (frameset.empty() || !CopyIntoSite(ctx, frameset, dest + start, start)) {
+            ShowFileError(reporter, res::IDS_FILE_WRITE_ERROR, dest + start);
+            return false;
+        }
+    }
+
+    for (const std::string& file : ListSupportFiles(templates, name)) {
+        if (!CopyIntoSite(ctx, templates + file, dest + file, file)) {
+            ShowFileError(reporter, res::IDS_FILE_WRITE_ERROR, dest + file);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BuildSite(const CProject& project, const std::string& destFolder, SiteContext& ctx)
+{
+    if (!ctx.reporter)
+        return false;
+    SiteReporter& reporter = *ctx.reporter;
+    if (destFolder.empty()) {
+        reporter.showMessage(res::IDS_NO_DEST_FOLDER, {}, MessageIcon::Warning);
+        return false;
+    }
+    if (!TestFolderPath(destFolder)) {
+        reporter.showMessage(res::IDS_FOLDER_NOT_CREATED, destFolder, MessageIcon::Error);
+        return false;
+    }
+    if (FolderHasEntries(destFolder) && !reporter.askYesNo(res::IDS_FOLDER_NOT_EMPTY, destFolder))
+        return false;
+    if (!FolderExists(destFolder) && !CreateFolderTree(destFolder)) {
+        reporter.showMessage(res::IDS_FOLDER_NOT_CREATED, destFolder, MessageIcon::Error);
+        return false;
+    }
+    PlanSiteBytes(project, ctx);
+    return WriteVideoPages(project, destFolder, ctx) && WriteSiteFrames(project, destFolder, ctx);
+}
+
+} // namespace kestrune

@@ -1,0 +1,226 @@
+#include "site/TemplateCatalogue.h"
+
+#include "project/PathUtil.h"
+
+#include <array>
+#include <cstdlib>
+#include <dirent.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrune {
+namespace {
+
+std::mutex g_folderMutex;
+std::string g_folderOverride;
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        c = AsciiLower(c);
+    return text;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && EqualsNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& head)
+{
+    return text.size() >= head.size() && EqualsNoCase(text.substr(0, head.size()), head);
+}
+
+std::string ExecutableFolder()
+{
+    std::string buffer(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
+        return {};
+    buffer.resize(static_cast<size_t>(n));
+    return buffer.substr(0, buffer.rfind(kNativeSeparator) + 1);
+}
+
+struct Entry
+{
+    std::string name;
+    bool isFolder;
+};
+
+// The folder's entries other than "." and "..", in enumeration order. Symbolic links
+// count as what they point at, as the platform's file search reports them.
+std::vector<Entry> ListFolder(const std::string& folder)
+{
+    std::vector<Entry> entries;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return entries;
+    while (const dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = d->d_type == DT_DIR;
+        if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+            struct stat st{};
+            isFolder = ::stat((AppendSeparator(folder) + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back({std::move(name), isFolder});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+} // namespace
+
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find(kNativeSeparator) == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::string GetTemplatesFolder()
+{
+    {
+        std::lock_guard lock(g_folderMutex);
+        if (!g_folderOverride.empty())
+            return AppendSeparator(g_folderOverride);
+    }
+    if (const char* env = std::getenv("KESTRUNE_TEMPLATES_DIR"); env && *env)
+        return AppendSeparator(env);
+    return ExecutableFolder() + kTemplatesFolderName + kNativeSeparator;
+}
+
+void SetTemplatesFolder(const std::string& folder)
+{
+    std::lock_guard lock(g_folderMutex);
+    g_folderOverride = folder;
+}
+
+std::string MakeThumbnailFilter(int width)
+{
+    return AsciiLower("_" + std::to_string(width) + ".page_tn.");
+}
+
+bool HasThumbnailExtension(const std::string& name)
+{
+    static const std::array<std::string, 5> kExtensions{".jpg", ".jpeg", ".gif", ".bmp", ".png"};
+    for (const std::string& ext : kExtensions)
+        if (EndsWithNoCase(name, ext))
+            return true;
+    return false;
+}
+
+std::vector<std::string> ListTemplateThumbnails(const std::string& folder, int width)
+{
+    std::vector<std::string> items;
+    const std::string filter = MakeThumbnailFilter(width);
+    const std::string prefix = AppendSeparator(folder);
+    for (const Entry& entry : ListFolder(folder)) {
+        if (entry.isFolder)
+            continue;
+        if (AsciiLower(entry.name).find(filter) != std::string::npos && HasThumbnailExtension(entry.name))
+            items.push_back(prefix + entry.name);
+    }
+    return items;
+}
+
+std::string TemplateNameFromThumbnail(const std::string& thumbnailPath)
+{
+    const std::string lower = AsciiLower(thumbnailPath);
+    const size_t sep = lower.rfind(kNativeSeparator);
+    if (sep == std::string::npos)
+        return {};
+    const size_t mark = lower.find(".page_tn.", sep + 1);
+    if (mark == std::string::npos)
+        return {};
+    return lower.substr(sep + 1, mark - sep - 1);
+}
+
+bool IsListedTemplate(const std::string& folder, int width, const std::string& name)
+{
+    if (!IsPlainFileName(name))
+        return false;
+    for (const std::string& thumbnail : ListTemplateThumbnails(folder, width))
+        if (TemplateNameFromThumbnail(thumbnail) == AsciiLower(name))
+            return true;
+    return false;
+}
+
+std::string ThumbnailPathForTemplate(const std::string& name)
+{
+    return GetTemplatesFolder() + name + ".page_tn.gif";
+}
+
+std::string PreviewPathForThumbnail(const std::string& thumbnailPath)
+{
+    const size_t sep = thumbnailPath.rfind(kNativeSeparator);
+    const std::string folder = sep == std::string::npos ? std::string() : thumbnailPath.substr(0, sep + 1);
+    std::string name = AsciiLower(sep == std::string::npos ? thumbnailPath : thumbnailPath.substr(sep + 1));
+    // Every "_tn." becomes "_prw."; the inserted text holds no "_tn." itself.
+    for (size_t pos = name.find("_tn."); pos != std::string::npos; pos = name.find("_tn.", pos + 5))
+        name.replace(pos, 4, "_prw.");
+    return FindFileNoCase(folder, name);
+}
+
+std::string EmbedTemplateForVideo(const std::string& videoPath)
+{
+    const size_t dot = videoPath.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : videoPath.substr(dot + 1);
+    if (EqualsNoCase(ext, "swf"))
+        return kFlashEmbedTemplate;
+    if (EqualsNoCase(ext, "gif"))
+        return kGifEmbedTemplate;
+    return kMediaPlayerEmbedTemplate;
+}
+
+std::string FindFileNoCase(const std::string& folder, const std::string& name)
+{
+    if (!IsPlainFileName(name))
+        return {};
+    struct stat st{};
+    if (::lstat((folder + name).c_str(), &st) == 0)
+        return folder + name;
+    for (const Entry& entry : ListFolder(folder))
+        if (EqualsNoCase(entry.name, name))
+            return folder + entry.name;
+    return folder + name;
+}
+
+bool IsFrameTemplateOf(const std::string& fileName, const std::string& name)
+{
+    for (const char* suffix : {kSideFrameSuffix, kTopFrameSuffix, kVideoFrameSuffix, kFramesetSuffix})
+        if (EqualsNoCase(fileName, name + suffix))
+            return true;
+    return false;
+}
+
+std::vector<std::string> ListSupportFiles(const std::string& folder, const std::string& name)
+{
+    std::vector<std::string> files;
+    if (!IsPlainFileName(name))
+        return files;
+    for (const Entry& entry : ListFolder(folder)) {
+        if (entry.isFolder || !StartsWithNoCase(entry.name, name) || IsFrameTemplateOf(entry.name, name))
+            continue;
+        files.push_back(entry.name);
+    }
+    return files;
+}
+
+} // namespace kestrune

@@ -1,0 +1,151 @@
+#include "site/TemplateText.h"
+
+#include "res/StringTable.h"
+#include "site/SiteReporter.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrune {
+namespace {
+
+// Positions of the first block: begin marker at b, end marker at e. False when a
+// marker is missing or the end comes first.
+bool FindFirstBlock(const std::string& text, std::string_view beginMarker, std::string_view endMarker, size_t& b,
+                    size_t& e)
+{
+    if (beginMarker.empty() || endMarker.empty())
+        return false;
+    b = text.find(beginMarker);
+    e = text.find(endMarker);
+    return b != std::string::npos && e != std::string::npos && e >= b + beginMarker.size();
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+int ReplaceAll(std::string& text, std::string_view placeholder, std::string_view value)
+{
+    if (placeholder.empty())
+        return 0;
+    int count = 0;
+    size_t pos = text.find(placeholder);
+    if (pos == std::string::npos)
+        return 0;
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    while (pos != std::string::npos) {
+        out.append(text, from, pos - from);
+        out.append(value);
+        from = pos + placeholder.size();
+        ++count;
+        pos = text.find(placeholder, from);
+    }
+    out.append(text, from, std::string::npos);
+    text.swap(out);
+    return count;
+}
+
+void RemoveBlockMarkers(std::string& text, std::string_view beginMarker, std::string_view endMarker)
+{
+    ReplaceAll(text, beginMarker, {});
+    ReplaceAll(text, endMarker, {});
+}
+
+bool RemoveFirstBlock(std::string& text, std::string_view beginMarker, std::string_view endMarker)
+{
+    size_t b = 0;
+    size_t e = 0;
+    if (!FindFirstBlock(text, beginMarker, endMarker, b, e))
+        return false;
+    text.erase(b, e + endMarker.size() - b);
+    return true;
+}
+
+bool ExpandFirstBlock(std::string& text, std::string_view beginMarker, std::string_view endMarker,
+                      const std::vector<BlockItem>& items)
+{
+    size_t b = 0;
+    size_t e = 0;
+    if (!FindFirstBlock(text, beginMarker, endMarker, b, e))
+        return false;
+    const std::string body = text.substr(b + beginMarker.size(), e - b - beginMarker.size());
+    std::string filled;
+    for (const BlockItem& item : items) {
+        std::string copy = body;
+        for (const auto& [placeholder, value] : item)
+            ReplaceAll(copy, placeholder, value);
+        filled += copy;
+    }
+    text.replace(b, e + endMarker.size() - b, filled);
+    return true;
+}
+
+bool ReadTemplateFile(const std::string& path, std::string& text, SiteReporter& reporter)
+{
+    text.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        ShowFileError(reporter, res::IDS_FILE_READ_ERROR, path);
+        return false;
+    }
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got < bytes.size()) {
+        ShowFileError(reporter, res::IDS_FILE_READ_ERROR, path);
+        return false;
+    }
+    // A template's text ends at its first zero byte.
+    if (size_t zero = bytes.find('\0'); zero != std::string::npos)
+        bytes.resize(zero);
+    text.swap(bytes);
+    return true;
+}
+
+bool WritePageFile(const std::string& path, std::string_view text, SiteReporter& reporter)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && WriteAll(fd, text);
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (!ok)
+        ShowFileError(reporter, res::IDS_FILE_WRITE_ERROR, path);
+    return ok;
+}
+
+void ShowFileError(SiteReporter& reporter, int stringId, const std::string& path)
+{
+    reporter.showFileError(stringId, path);
+}
+
+} // namespace kestrune
