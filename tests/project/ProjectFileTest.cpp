@@ -1,0 +1,313 @@
+#include "project/ProjectFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using kestrune::ApplyProjectFile;
+using kestrune::CProject;
+using kestrune::ProjectFileContents;
+using kestrune::ReadProjectFile;
+using kestrune::ReadProjectText;
+using kestrune::VideoEntry;
+using kestrune::WriteProject;
+
+namespace {
+
+class ProjectFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::path(::testing::TempDir()) / (std::string("ksp_") + info->test_suite_name() + "_" + info->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_dir);
+    }
+
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+
+    static void Put(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Get(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::size_t FilesInDir() const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
+    }
+
+    static CProject SampleProject()
+    {
+        CProject p;
+        p.SetPageWidth(1024);
+        p.TemplateName = "Blue";
+        p.TitleText = "  My [holiday] = fun  ";
+        p.DescriptionText = "Line one\r\n\tLine two | with bar\r\n[three]=3";
+        p.PictureFilePath = "/pics/[best]=1.jpg";
+        p.AddVideo("/clips/a.avi", "First");
+        p.AddVideo("/clips/b.wmv", "");
+        return p;
+    }
+
+    fs::path m_dir;
+};
+
+ProjectFileContents Read(const std::string& text)
+{
+    ProjectFileContents c;
+    ReadProjectText(text, c);
+    return c;
+}
+
+} // namespace
+
+TEST_F(ProjectFileTest, WritesKeysInOrderWithCrLf)
+{
+    const std::string path = Path("p.ksp");
+    ASSERT_TRUE(WriteProject(path, SampleProject()));
+    EXPECT_EQ(Get(path), "[TemplateDesign]\r\nPageWidth=1024\r\nTemplateName=Blue\r\n"
+                         "[TitlePage]\r\nTitleText=  My |91|holiday|93| |61| fun  \r\n"
+                         "DescriptionText=Line one|13||10||9|Line two || with bar|13||10||91|three|93||61|3\r\n"
+                         "PictureFilePath=/pics/|91|best|93||61|1.jpg\r\n"
+                         "[VideoFiles]\r\nVideoFile1=/clips/a.avi\r\nVideoTitle1=First\r\n"
+                         "VideoFile2=/clips/b.wmv\r\nVideoTitle2=\r\n");
+    EXPECT_EQ(FilesInDir(), 1u) << "no temporary file left behind";
+}
+
+TEST_F(ProjectFileTest, SaveAndReopenKeepsSpecialTextExceptOuterBlanks)
+{
+    const std::string path = Path("p.ksp");
+    const CProject saved = SampleProject();
+    ASSERT_TRUE(WriteProject(path, saved));
+    ProjectFileContents c;
+    ASSERT_TRUE(ReadProjectFile(path, c));
+    EXPECT_EQ(c.pageWidth, 1024);
+    EXPECT_EQ(c.templateName, "Blue");
+    EXPECT_EQ(c.titleText, "My [holiday] = fun"); // blanks are not escaped, so they go
+    EXPECT_EQ(c.descriptionText, saved.DescriptionText);
+    EXPECT_EQ(c.pictureFilePath, saved.PictureFilePath);
+    ASSERT_EQ(c.videos.size(), 2u);
+    EXPECT_EQ(c.videos[0].VideoFile, "/clips/a.avi");
+    EXPECT_EQ(c.videos[0].VideoTitle, "First");
+    EXPECT_EQ(c.videos[1].VideoTitle, "");
+}
+
+TEST(ProjectFileRead, KeysLimitsAndDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int pageWidth;
+        std::size_t videos;
+    };
+    const Case cases[] = {
+        {"640", "[TemplateDesign]\r\nPageWidth=640\r\n", 640, 0},
+        {"abc", "[TemplateDesign]\r\nPageWidth=abc\r\n", -1, 0},
+        {"missing", "[TemplateDesign]\r\nTemplateName=x\r\n", -1, 0},
+        {"gap stops the list", "[VideoFiles]\r\nVideoFile1=a\r\nVideoFile2=b\r\nVideoFile4=d\r\n", -1, 2},
+        {"empty file stops the list", "[VideoFiles]\r\nVideoFile1=a\r\nVideoFile2=\r\nVideoFile3=c\r\n", -1, 1},
+        {"empty", "", -1, 0},
+    };
+    for (const Case& c : cases) {
+        const ProjectFileContents r = Read(c.text);
+        EXPECT_EQ(r.pageWidth, c.pageWidth) << c.name;
+        EXPECT_EQ(r.videos.size(), c.videos) << c.name;
+        CProject p;
+        p.SetPageWidth(r.pageWidth);
+        if (c.pageWidth != 800 && c.pageWidth != 1024) {
+            EXPECT_EQ(p.GetPageWidth(), -1) << c.name << ": no size chosen";
+        }
+    }
+    const ProjectFileContents r = Read("[VideoFiles]\r\nVideoFile1=a\r\nVideoFile2=b\r\nVideoTitle2=\"Two\"\r\n");
+    ASSERT_EQ(r.videos.size(), 2u);
+    EXPECT_EQ(r.videos[0].VideoTitle, "");
+    EXPECT_EQ(r.videos[1].VideoTitle, "Two");
+}
+
+TEST(ProjectFileRead, ValuesAreCutAsStoredBeforeDecoding)
+{
+    // 1998 letters and then "|13|": the cut at 1999 leaves a stray bar.
+    const std::string title = std::string(1998, 'a') + "|13|" + std::string(498, 'b');
+    ASSERT_EQ(title.size(), 2500u);
+    std::string text = "[TemplateDesign]\r\nTemplateName=" + std::string(300, 'T') + "\r\n[TitlePage]\r\nTitleText="
+                       + title + "\r\nDescriptionText=" + std::string(12000, 'd') + "\r\nPictureFilePath="
+                       + std::string(300, 'p') + "\r\n[VideoFiles]\r\nVideoFile1=" + std::string(300, 'f')
+                       + "\r\nVideoTitle1=" + std::string(1200, 'v') + "\r\n";
+    const ProjectFileContents r = Read(text);
+    EXPECT_EQ(r.templateName, std::string(255, 'T'));
+    EXPECT_EQ(r.titleText, std::string(1998, 'a') + "|");
+    EXPECT_EQ(r.descriptionText.size(), 9999u);
+    EXPECT_EQ(r.pictureFilePath.size(), 259u);
+    ASSERT_EQ(r.videos.size(), 1u);
+    EXPECT_EQ(r.videos[0].VideoFile.size(), 259u);
+    EXPECT_EQ(r.videos[0].VideoTitle.size(), 999u);
+
+    const std::string plain = "[TitlePage]\r\nTitleText=" + std::string(2500, 'x') + "\r\n";
+    EXPECT_EQ(Read(plain).titleText, std::string(1999, 'x'));
+}
+
+TEST(ProjectFileRead, FileWrittenOnWindowsKeepsItsAccents)
+{
+    const std::string windows = "\r\n[TemplateDesign]\r\nPageWidth=800\r\n\r\nTemplateName=Caf\xE9\r\n"
+                                "[TitlePage]\r\nTitleText=\"Vid\xE9os d'\xE9t\xE9 \x80\"\r\n"
+                                "[VideoFiles]\r\nVideoFile1=C:\\Vid\xE9os\\plage.avi\r\nVideoTitle1=Plage|61|\xE9t\xE9\r\n";
+    const ProjectFileContents r = Read(windows);
+    EXPECT_EQ(r.pageWidth, 800);
+    EXPECT_EQ(r.templateName, "Caf\xC3\xA9");
+    EXPECT_EQ(r.titleText, "Vid\xC3\xA9os d'\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+    ASSERT_EQ(r.videos.size(), 1u);
+    EXPECT_EQ(r.videos[0].VideoFile, "C:\\Vid\xC3\xA9os\\plage.avi");
+    EXPECT_EQ(r.videos[0].VideoTitle, "Plage=\xC3\xA9t\xC3\xA9");
+}
+
+TEST_F(ProjectFileTest, ReadFailsOnlyWhenTheFileCannotBeRead)
+{
+    ProjectFileContents c;
+    c.titleText = "stale";
+    EXPECT_FALSE(ReadProjectFile(Path("missing.ksp"), c));
+    EXPECT_FALSE(ReadProjectFile(m_dir.string(), c));
+    Put(Path("binary.ksp"), std::string("\0\xFF\x01[\x80=\n\0]", 10));
+    ASSERT_TRUE(ReadProjectFile(Path("binary.ksp"), c));
+    EXPECT_EQ(c.titleText, "");
+    EXPECT_EQ(c.pageWidth, -1);
+}
+
+TEST(ProjectFileApply, FrameRulesForOpeningAProject)
+{
+    CProject p;
+    p.TemplateName = "Kept";
+    p.AddVideo("/old.avi", "Old");
+    std::string loaded = "/x/Show.ksp";
+
+    ProjectFileContents in;
+    in.pageWidth = 640;
+    in.titleText = "T";
+    in.descriptionText = "D";
+    in.pictureFilePath = "P";
+    in.videos = {VideoEntry{"C:\\new.avi", "New"}};
+
+    // The same project under other letter case keeps the edited list and the template.
+    p.SetPageWidth(800);
+    ApplyProjectFile(in, "/X/SHOW.ksp", p, loaded);
+    EXPECT_EQ(p.GetPageWidth(), -1);
+    EXPECT_EQ(p.TemplateName, "Kept");
+    EXPECT_EQ(p.TitleText, "T");
+    EXPECT_EQ(p.DescriptionText, "D");
+    EXPECT_EQ(p.PictureFilePath, "P");
+    ASSERT_EQ(p.GetVideoCount(), 1);
+    EXPECT_EQ(p.GetVideoFile(0), "/old.avi");
+    EXPECT_EQ(loaded, "/x/Show.ksp");
+    EXPECT_EQ(p.SaveProjectPath, "/X/SHOW.ksp");
+
+    // Another project replaces the list (separators made native) and remembers the path.
+    in.templateName = "Green";
+    in.pageWidth = 1024;
+    ApplyProjectFile(in, "/y/other.ksp", p, loaded);
+    EXPECT_EQ(p.GetPageWidth(), 1024);
+    EXPECT_EQ(p.TemplateName, "Green");
+    ASSERT_EQ(p.GetVideoCount(), 1);
+    EXPECT_EQ(p.GetVideoFile(0), "C:/new.avi");
+    EXPECT_EQ(p.GetVideoTitle(0), "New");
+    EXPECT_EQ(loaded, "/y/other.ksp");
+    EXPECT_EQ(p.SaveProjectPath, "/y/other.ksp");
+}
+
+TEST_F(ProjectFileTest, SavingOverReplacesTheWholeFileAndKeepsItsMode)
+{
+    const std::string path = Path("p.ksp");
+    Put(path, "[VideoFiles]\r\nVideoFile9=/stale.avi\r\n[Extra]\r\nKey=1\r\n");
+    ::chmod(path.c_str(), 0640);
+    CProject p = SampleProject();
+    p.ClearVideos();
+    p.AddVideo("/only.avi", "Only");
+    ASSERT_TRUE(WriteProject(path, p));
+    const std::string text = Get(path);
+    EXPECT_EQ(text.find("VideoFile9"), std::string::npos);
+    EXPECT_EQ(text.find("Extra"), std::string::npos);
+    EXPECT_NE(text.find("VideoFile1=/only.avi\r\n"), std::string::npos);
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(ProjectFileTest, RefusedSavesLeaveTheOldFileUntouched)
+{
+    const std::string old = "[TitlePage]\r\nTitleText=old\r\n";
+    const std::string readOnly = Path("ro.ksp");
+    Put(readOnly, old);
+    ::chmod(readOnly.c_str(), 0444);
+    EXPECT_FALSE(WriteProject(readOnly, SampleProject()));
+    EXPECT_EQ(Get(readOnly), old);
+
+    EXPECT_FALSE(WriteProject(Path("no/such/folder/p.ksp"), SampleProject()));
+    EXPECT_FALSE(WriteProject(m_dir.string(), SampleProject())); // a folder
+
+    // A line break in a value stored unescaped would split it over two lines.
+    const std::string target = Path("t.ksp");
+    Put(target, old);
+    CProject broken = SampleProject();
+    broken.AddVideo("/clips/evil\nVideoFile1=/x.avi", "x");
+    EXPECT_FALSE(WriteProject(target, broken));
+    EXPECT_EQ(Get(target), old);
+    EXPECT_EQ(FilesInDir(), 2u);
+}
+
+TEST_F(ProjectFileTest, WriteFailingHalfWayLeavesTheOldFile)
+{
+    const std::string path = Path("p.ksp");
+    const std::string old = "[TitlePage]\r\nTitleText=old\r\n";
+    Put(path, old);
+    CProject big = SampleProject();
+    big.DescriptionText = std::string(5000, 'x');
+
+    // Files may grow to 1 KiB only: the write of the new text stops part way.
+    struct rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteProject(path, big);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Get(path), old);
+    EXPECT_EQ(FilesInDir(), 1u) << "the partial temporary file is removed";
+}
+
+TEST_F(ProjectFileTest, FolderThatCannotTakeANewFileRefusesTheSave)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind root";
+    const std::string path = Path("p.ksp");
+    const std::string old = "[TitlePage]\r\nTitleText=old\r\n";
+    Put(path, old);
+    fs::permissions(m_dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_FALSE(WriteProject(path, SampleProject()));
+    fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(Get(path), old);
+}
