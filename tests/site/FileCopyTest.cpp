@@ -1,0 +1,72 @@
+#include "site/FileCopy.h"
+
+#include "SiteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace kestrune::test {
+namespace {
+
+std::string Pattern(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 4099) & 0xff);
+    return bytes;
+}
+
+TEST(FileCopy, LargeFileArrivesWholeOverALongerOldFile)
+{
+    TempDir dir;
+    const std::string bytes = Pattern((40u << 20) + 17); // more than one kernel copy step
+    WriteFile(dir / "src", bytes);
+    WriteFile(dir / "dst", Pattern(50u << 20));
+    std::uint64_t last = 0;
+    std::uint64_t calls = 0;
+    EXPECT_TRUE(CopyFileReplacing(dir / "src", dir / "dst", [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_GE(done, last);
+        EXPECT_EQ(total, bytes.size());
+        last = done;
+        ++calls;
+    }));
+    EXPECT_EQ(ReadFile(dir / "dst"), bytes);
+    EXPECT_EQ(last, bytes.size());
+    EXPECT_GE(calls, 3u);
+}
+
+TEST(FileCopy, CopyOntoItselfNeverTruncates)
+{
+    TempDir dir;
+    WriteFile(dir / "photo.png", "picture bytes");
+    ASSERT_EQ(::link((dir / "photo.png").c_str(), (dir / "hardlink.png").c_str()), 0);
+    EXPECT_TRUE(CopyFileReplacing(dir / "photo.png", dir / "photo.png"));
+    EXPECT_TRUE(CopyFileReplacing(dir / "photo.png", dir / "hardlink.png"));
+    EXPECT_TRUE(CopyFileReplacing(dir / "photo.png", dir.path() + "./photo.png"));
+    EXPECT_EQ(ReadFile(dir / "photo.png"), "picture bytes");
+}
+
+TEST(FileCopy, FailuresAnswerFalse)
+{
+    TempDir dir;
+    WriteFile(dir / "src", "x");
+    fs::create_directory(dir / "folder");
+    EXPECT_FALSE(CopyFileReplacing(dir / "missing", dir / "dst"));
+    EXPECT_FALSE(Exists(dir / "dst"));
+    EXPECT_FALSE(CopyFileReplacing(dir / "folder", dir / "dst"));
+    EXPECT_FALSE(CopyFileReplacing(dir / "src", dir / "folder"));
+    EXPECT_FALSE(CopyFileReplacing(dir / "src", dir / "no/such/folder/dst"));
+}
+
+TEST(FileCopy, EmptyFile)
+{
+    TempDir dir;
+    WriteFile(dir / "src", "");
+    WriteFile(dir / "dst", "old");
+    EXPECT_TRUE(CopyFileReplacing(dir / "src", dir / "dst"));
+    EXPECT_EQ(ReadFile(dir / "dst"), "");
+}
+
+} // namespace
+} // namespace kestrune::test

@@ -1,0 +1,154 @@
+#include "site/TemplateCatalogue.h"
+
+#include "SiteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace kestrune::test {
+namespace {
+
+// The folder's file names in the order the folder lists them.
+std::vector<std::string> EnumerationOrder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    while (const dirent* d = ::readdir(dir))
+        names.push_back(d->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+TEST(TemplateCatalogue, ThumbnailFilter)
+{
+    EXPECT_EQ(MakeThumbnailFilter(800), "_800.page_tn.");
+    EXPECT_EQ(MakeThumbnailFilter(1024), "_1024.page_tn.");
+}
+
+TEST(TemplateCatalogue, ListsThumbnailsOfOneWidthInEnumerationOrder)
+{
+    TempDir dir;
+    for (const char* name : {"Blue_800.PAGE_TN.GIF", "red_800.page_tn.jpg", "green_800.page_tn.jpeg",
+                             "grey_800.page_tn.bmp", "pink_800.page_tn.png", "blue_1024.page_tn.gif",
+                             "blue_800.page_tn.txt", "blue_800_sideframe.htm", "blue_800.page_prw.gif"})
+        WriteFile(dir / name, "x");
+    ::mkdir((dir / "folder_800.page_tn.gif").c_str(), 0755);
+
+    std::vector<std::string> expected;
+    for (const std::string& name : EnumerationOrder(dir.path()))
+        if (name.find("_800.") != std::string::npos && name.find("page_tn.txt") == std::string::npos &&
+            name.find("prw") == std::string::npos && name.find("sideframe") == std::string::npos &&
+            name.find("folder") == std::string::npos)
+            expected.push_back(dir / name);
+    ASSERT_EQ(expected.size(), 5u);
+    EXPECT_EQ(ListTemplateThumbnails(dir.path(), 800), expected);
+    EXPECT_EQ(ListTemplateThumbnails(dir.path(), 1024), std::vector<std::string>{dir / "blue_1024.page_tn.gif"});
+    EXPECT_TRUE(ListTemplateThumbnails(dir / "missing", 800).empty());
+}
+
+TEST(TemplateCatalogue, TemplateNameFromThumbnail)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/t/Blue_800.PAGE_TN.GIF", "blue_800"},
+        {"/t/blue_800.page_tn.page_tn.gif", "blue_800"},
+        {"/T.page_tn.x/blue.gif", ""}, // only the name after the last separator counts
+        {"blue_800.page_tn.gif", ""},  // no separator at all
+        {"/t/blue_800.gif", ""},
+        {"/t/.page_tn.gif", ""},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(TemplateNameFromThumbnail(path), name) << path;
+}
+
+TEST(TemplateCatalogue, ListedTemplateNeverReachesOutsideTheFolder)
+{
+    TempDir dir;
+    ::mkdir((dir / "t").c_str(), 0755);
+    WriteFile(dir / "t/Blue_800.PAGE_TN.GIF", "x");
+    WriteFile(dir / "evil_800.page_tn.gif", "x");
+    const std::string folder = dir / "t/";
+    EXPECT_TRUE(IsListedTemplate(folder, 800, "blue_800"));
+    EXPECT_TRUE(IsListedTemplate(folder, 800, "BLUE_800"));
+    EXPECT_FALSE(IsListedTemplate(folder, 1024, "blue_800"));
+    EXPECT_FALSE(IsListedTemplate(folder, 800, "../evil_800"));
+    EXPECT_FALSE(IsListedTemplate(folder, 800, ""));
+    EXPECT_EQ(FindFileNoCase(folder, "../evil_800.page_tn.gif"), "");
+    EXPECT_EQ(FindFileNoCase(folder, ".."), "");
+}
+
+TEST(TemplateCatalogue, LowerCaseNameFindsFileStoredWithCapitals)
+{
+    TempDir dir;
+    WriteFile(dir / "Blue_800_SideFrame.HTM", "x");
+    WriteFile(dir / "blue_800_topframe.htm", "exact");
+    WriteFile(dir / "BLUE_800_TOPFRAME.HTM", "other");
+    EXPECT_EQ(FindFileNoCase(dir.path(), "blue_800_sideframe.htm"), dir / "Blue_800_SideFrame.HTM");
+    EXPECT_EQ(FindFileNoCase(dir.path(), "blue_800_topframe.htm"), dir / "blue_800_topframe.htm");
+    EXPECT_EQ(FindFileNoCase(dir.path(), "blue_800_videoframe.htm"), dir / "blue_800_videoframe.htm");
+}
+
+TEST(TemplateCatalogue, PreviewPathForThumbnail)
+{
+    TempDir dir;
+    WriteFile(dir / "Blue_800.PAGE_PRW.GIF", "x");
+    EXPECT_EQ(PreviewPathForThumbnail(dir / "Blue_800.PAGE_TN.GIF"), dir / "Blue_800.PAGE_PRW.GIF");
+    // Without a preview the lower-case name is proposed; the caller falls back to the thumbnail.
+    EXPECT_EQ(PreviewPathForThumbnail(dir / "Red_800.page_tn.png"), dir / "red_800.page_prw.png");
+    EXPECT_EQ(PreviewPathForThumbnail(dir / "a_tn._tn.gif"), dir / "a_prw._prw.gif");
+}
+
+TEST(TemplateCatalogue, ThumbnailPathForTemplateUsesGif)
+{
+    SetTemplatesFolder("/opt/k/DravellinTemplates");
+    EXPECT_EQ(ThumbnailPathForTemplate("blue_800"), "/opt/k/DravellinTemplates/blue_800.page_tn.gif");
+    SetTemplatesFolder({});
+}
+
+TEST(TemplateCatalogue, TemplatesFolderOverrideEnvironmentAndExecutable)
+{
+    SetTemplatesFolder("/override");
+    EXPECT_EQ(GetTemplatesFolder(), "/override/");
+    SetTemplatesFolder({});
+    ::setenv("KESTRUNE_TEMPLATES_DIR", "/from/env/", 1);
+    EXPECT_EQ(GetTemplatesFolder(), "/from/env/");
+    ::unsetenv("KESTRUNE_TEMPLATES_DIR");
+    const std::string folder = GetTemplatesFolder();
+    const std::string exe = fs::read_symlink("/proc/self/exe").parent_path().string();
+    EXPECT_EQ(folder, exe + "/DravellinTemplates/");
+}
+
+TEST(TemplateCatalogue, EmbedTemplateForVideo)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/v/clip.SWF", "flashplayer_embed_videoframe.htm"},
+        {"/v/anim.gif", "gif_embed_videoframe.htm"},
+        {"/v/clip.avi", "mediaplayer_embed_videoframe.htm"},
+        {"/v/clip.wmv", "mediaplayer_embed_videoframe.htm"},
+        {"/v/clip", "mediaplayer_embed_videoframe.htm"},
+        {"/my.swf/clip", "mediaplayer_embed_videoframe.htm"},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(EmbedTemplateForVideo(path), name) << path;
+}
+
+TEST(TemplateCatalogue, SupportFilesArePrefixMatchesOtherThanFrameTemplates)
+{
+    TempDir dir;
+    for (const char* name : {"blue_800_frameset.htm", "Blue_800_SideFrame.htm", "blue_800_topframe.htm",
+                             "blue_800_videoframe.htm", "blue_800.page_tn.gif", "blue_800.page_prw.gif",
+                             "Blue_800_logo.png", "blue_800x_other.css", "red_800_style.css"})
+        WriteFile(dir / name, "x");
+    ::mkdir((dir / "blue_800_folder").c_str(), 0755);
+    std::vector<std::string> files = ListSupportFiles(dir.path(), "blue_800");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Blue_800_logo.png", "blue_800.page_prw.gif", "blue_800.page_tn.gif",
+                                               "blue_800x_other.css"}));
+    EXPECT_TRUE(ListSupportFiles(dir.path(), "../blue_800").empty());
+}
+
+} // namespace
+} // namespace kestrune::test
