@@ -51,7 +51,7 @@ CHelpWindow::CHelpWindow(QWidget* parent)
     , m_browser(new QTextBrowser(this))
 {
     setWindowTitle(LoadResString(107));
-    setWindowIcon(LoadResIcon(IDI_MAINFRAME));
+    setWindowIcon(LoadResIcon(128));
     // Links inside the document move within it; links to the outside stay inert, so
     // a help file can never start anything.
     m_browser->setOpenExternalLinks(false);

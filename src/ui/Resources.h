@@ -33,18 +33,9 @@
 
 namespace kestrune {
 
-// Resource ids of the pictures.
-enum ResBitmapId : int {
-    IDB_SIDE_PICTURE = 129,   // 172 x 254, the side picture of every wizard page
-    IDB_BUTTON_DISABLED = 131, // 50 x 23 button images
-    IDB_BUTTON_HOVER = 132,
-    IDB_BUTTON_NORMAL = 133,
-    IDB_BUTTON_PRESSED = 134,
-    IDI_MAINFRAME = 128, // the application icon
-};
-
-// The colour left out when the button images are drawn: RGB(12, 255, 0).
-inline constexpr QRgb kButtonKeyColor = 0xff0cff00;
+// Picture ids: 129 the side picture of every wizard page (172 x 254), 131 to 134 the
+// button images (disabled, hover, normal, pressed; 50 x 23, key colour RGB(12, 255, 0)
+// in the corners), icon 128 the application icon.
 
 // Where a registered language module appears in the resource tree.
 inline constexpr const char* kLanguageRoot = "/lang";

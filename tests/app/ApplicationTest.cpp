@@ -21,6 +21,11 @@ using namespace kestrune;
 
 namespace {
 
+constexpr int kIcon = 128;
+constexpr int kSidePicture = 129;
+constexpr int kButtonNormal = 133;
+constexpr QRgb kKeyColor = 0xff0cff00; // RGB(12, 255, 0)
+
 const QString kBinDir = QStringLiteral(KESTRUNE_BIN_DIR);
 const QString kGermanModule = kBinDir + QStringLiteral("/LanDEU/LDravellin.DLL");
 
@@ -232,7 +237,7 @@ private slots:
             QCOMPARE(LoadResString(res::IDS_TAB_TEMPLATE_SIZE), QStringLiteral("Template Size"));
             QCOMPARE(LoadResDialog(102).Text(1032), QStringLiteral("Cancel"));
         }
-        QCOMPARE(LoadResImage(IDB_SIDE_PICTURE).size(), QSize(172, 254));
+        QCOMPARE(LoadResImage(kSidePicture).size(), QSize(172, 254));
     }
 
     void moduleReplacesOnlyWhatItHolds()
@@ -246,15 +251,15 @@ private slots:
         QCOMPARE(dims.texts.at(4), QStringLiteral("Breite"));
         QCOMPARE(dims.texts.at(5), QString::fromUtf8("Höhe"));
         QVERIFY(!LoadResString(188).isEmpty());
-        QVERIFY(LoadResImage(IDB_SIDE_PICTURE) != BuiltInImage(IDB_SIDE_PICTURE));
+        QVERIFY(LoadResImage(kSidePicture) != BuiltInImage(kSidePicture));
         // Kept: the button images, the layout, texts the module leaves out.
-        QCOMPARE(LoadResImage(IDB_BUTTON_NORMAL), BuiltInImage(IDB_BUTTON_NORMAL));
+        QCOMPARE(LoadResImage(kButtonNormal), BuiltInImage(kButtonNormal));
         QCOMPARE(LoadResDialog(120).layout, res::BuiltInDialog(120));
         QCOMPARE(LoadResDialog(103).caption, QString());
         QCOMPARE(LoadResDialog(103).Text(1004), QStringLiteral("800 x 600"));
         UnregisterLanguageModule();
         QCOMPARE(LoadResString(188), QString());
-        QCOMPARE(LoadResImage(IDB_SIDE_PICTURE), BuiltInImage(IDB_SIDE_PICTURE));
+        QCOMPARE(LoadResImage(kSidePicture), BuiltInImage(kSidePicture));
     }
 
     // Every text the user can see has its German form, and the module holds nothing
@@ -289,7 +294,7 @@ private slots:
         QCOMPARE(LoadResDialog(120).Text(1037).count(QStringLiteral("%s")), 1);
         for (int id : {116, 119, 120, 126, 128})
             QCOMPARE(LoadResString(id).count(QStringLiteral("%s")), 1);
-        QCOMPARE(LoadResImage(IDB_SIDE_PICTURE).size(), QSize(172, 254));
+        QCOMPARE(LoadResImage(kSidePicture).size(), QSize(172, 254));
         UnregisterLanguageModule();
     }
 
@@ -318,7 +323,7 @@ private slots:
                 const int cx = std::min(x, 49 - x);
                 const int cy = std::min(y, 22 - y);
                 const bool corner = (cy == 0 && cx <= 2) || (cx == 0 && cy <= 2);
-                const bool key = image.pixel(x, y) == kButtonKeyColor;
+                const bool key = image.pixel(x, y) == kKeyColor;
                 QVERIFY2(key == corner, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
                 keys += key;
             }
@@ -327,9 +332,9 @@ private slots:
 
     void sidePictureAndIcon()
     {
-        QCOMPARE(LoadResBitmap(IDB_SIDE_PICTURE).size(), QSize(172, 254));
+        QCOMPARE(LoadResBitmap(kSidePicture).size(), QSize(172, 254));
         QVERIFY(LoadResImage(130).isNull());
-        const QIcon icon = LoadResIcon(IDI_MAINFRAME);
+        const QIcon icon = LoadResIcon(kIcon);
         QVERIFY(!icon.isNull());
         for (int size : {16, 32, 48, 256})
             QVERIFY(icon.availableSizes().contains(QSize(size, size)));
