@@ -421,6 +421,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.Browser()->scrollToAnchor(HelpAnchor(kHelpContextWizard));
         QVERIFY(window.Browser()->verticalScrollBar()->value() > 0);
+
+        // For a look by eye: KESTRUNE_SHOT_DIR=/tmp/shots bin/test_app
+        const QString shots = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            window.resize(620, 560);
+            window.Browser()->scrollToAnchor(HelpAnchor(kHelpContextWizard));
+            QVERIFY(window.grab().save(shots + QStringLiteral("/help-context-10.png")));
+        }
     }
 
     void sharedHelpWindowBelongsToTheAskingDialog()
