@@ -127,12 +127,16 @@ QIcon LoadResIcon(int id)
     EnsureBuiltIns();
     const QString folder = QStringLiteral("/icons/%1/").arg(id);
     QIcon icon;
+    // The pictures are read now: an icon must not depend on a module staying registered.
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QString name = folder + QStringLiteral("%1.png").arg(size);
-        if (!ModulePath().isEmpty() && QFileInfo::exists(kModulePrefix + name))
-            icon.addFile(kModulePrefix + name, QSize(size, size));
-        else if (QFileInfo::exists(kBuiltInPrefix + name))
-            icon.addFile(kBuiltInPrefix + name, QSize(size, size));
+        QPixmap pixmap;
+        if (!ModulePath().isEmpty())
+            pixmap.load(kModulePrefix + name);
+        if (pixmap.isNull())
+            pixmap.load(kBuiltInPrefix + name);
+        if (!pixmap.isNull())
+            icon.addPixmap(pixmap);
     }
     return icon;
 }
