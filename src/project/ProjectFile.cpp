@@ -23,12 +23,12 @@ constexpr std::string_view kTemplateName = "TemplateName";
 constexpr std::string_view kTitleText = "TitleText";
 constexpr std::string_view kDescriptionText = "DescriptionText";
 constexpr std::string_view kPictureFilePath = "PictureFilePath";
-constexpr std::size_t kTemplateNameBuffer = 256;
-constexpr std::size_t kTitleBuffer = 2000;
-constexpr std::size_t kDescriptionBuffer = 10000;
-constexpr std::size_t kPictureBuffer = 260;
-constexpr std::size_t kVideoFileBuffer = 260;
-constexpr std::size_t kVideoTitleBuffer = 1000;
+constexpr std::size_t kTemplateNameBuffer = kMaxStoredTemplateName + 1;
+constexpr std::size_t kTitleBuffer = kMaxStoredTitleText + 1;
+constexpr std::size_t kDescriptionBuffer = kMaxStoredDescriptionText + 1;
+constexpr std::size_t kPictureBuffer = kMaxStoredPictureFilePath + 1;
+constexpr std::size_t kVideoFileBuffer = kMaxStoredVideoFile + 1;
+constexpr std::size_t kVideoTitleBuffer = kMaxStoredVideoTitle + 1;
 
 bool IsEscaped(unsigned char c)
 {

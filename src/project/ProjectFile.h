@@ -14,11 +14,21 @@
 
 #include "project/Project.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kestrune {
+
+// The longest values the reader takes, in characters of the text as stored (after
+// escaping where the key is escaped); longer stored values are cut when read.
+inline constexpr std::size_t kMaxStoredTemplateName = 255;
+inline constexpr std::size_t kMaxStoredTitleText = 1999;
+inline constexpr std::size_t kMaxStoredDescriptionText = 9999;
+inline constexpr std::size_t kMaxStoredPictureFilePath = 259;
+inline constexpr std::size_t kMaxStoredVideoFile = 259;
+inline constexpr std::size_t kMaxStoredVideoTitle = 999;
 
 // Everything a project file holds, as read. Missing keys leave the defaults.
 struct ProjectFileContents

@@ -1,0 +1,128 @@
+// kestrune-cli show and save, run as a user's script would run them.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    std::string out;
+};
+
+// Runs the tool through the shell with stderr dropped or kept, stdin from a file.
+CliRun RunCli(const std::string& args, const std::string& stdinFile = "/dev/null")
+{
+    const std::string command = std::string("'") + KESTRUNE_CLI + "' " + args + " < '" + stdinFile + "'";
+    CliRun r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return r;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        r.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class ProjectCli : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::path(::testing::TempDir())
+                / (std::string("cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+    void Put(const char* name, const std::string& text) const { std::ofstream(m_dir / name, std::ios::binary) << text; }
+
+    fs::path m_dir;
+};
+
+const std::string kFixture = std::string(KESTRUNE_FIXTURES) + "/windows-1252.ksp";
+
+} // namespace
+
+TEST_F(ProjectCli, ShowPrintsTheProjectAsRead)
+{
+    const CliRun r = RunCli("show '" + kFixture + "'");
+    ASSERT_EQ(r.exitCode, 0);
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j, nlohmann::json::parse(R"({
+        "pageWidth": 1024,
+        "templateName": "Grün",
+        "title": "Sommer [2024]",
+        "description": "Erste Zeile\r\nZweite = Zeile |ok|",
+        "picture": "C:\\Bilder\\See.jpg",
+        "videos": [{"file": "C:\\Videos\\Brücke.avi", "title": "Die Brücke"},
+                   {"file": "C:\\Videos\\intro.swf", "title": ""}]
+    })"));
+}
+
+TEST_F(ProjectCli, SaveThenShowGivesTheSameProject)
+{
+    const CliRun first = RunCli("show '" + kFixture + "'");
+    ASSERT_EQ(first.exitCode, 0);
+    Put("in.json", first.out);
+    ASSERT_EQ(RunCli("save '" + Path("copy.ksp") + "'", Path("in.json")).exitCode, 0);
+    const CliRun second = RunCli("show '" + Path("copy.ksp") + "'");
+    ASSERT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.out, first.out);
+}
+
+TEST_F(ProjectCli, ExitCodesForBadInputAndFailures)
+{
+    struct Case
+    {
+        const char* name;
+        std::string args;
+        std::string input;
+        int exitCode;
+        std::string stderrHas;
+    };
+    const std::string target = Path("out.ksp");
+    const Case cases[] = {
+        {"missing file", "show '" + Path("missing.ksp") + "'", "", 2, "could not be found"},
+        {"folder", "show '" + m_dir.string() + "'", "", 2, "could not be read"},
+        {"no path", "show", "", 2, "PROJECT"},
+        {"not json", "save '" + target + "'", "{", 2, "not valid JSON"},
+        {"not an object", "save '" + target + "'", "[]", 2, "one JSON object"},
+        {"wrong type", "save '" + target + "'", R"({"title": 5})", 2, "\"title\" must be a string"},
+        {"unknown key", "save '" + target + "'", R"({"titel": "x"})", 2, "unknown key \"titel\""},
+        {"odd width", "save '" + target + "'", R"({"pageWidth": 640})", 2, "800, 1024 or -1"},
+        {"empty video file", "save '" + target + "'", R"({"videos": [{"file": ""}]})", 2, "videos[0]"},
+        {"line break in file", "save '" + target + "'", R"({"videos": [{"file": "a\nb"}]})", 2, "line break"},
+        {"too long", "save '" + target + "'", R"({"picture": ")" + std::string(300, 'p') + "\"}", 2, "too long"},
+        {"unwritable", "save '" + Path("no/such/dir.ksp") + "'", "{}", 1, "could not be created or modified"},
+    };
+    for (const Case& c : cases) {
+        Put("stdin.json", c.input);
+        const CliRun r = RunCli(c.args + " 2>&1", Path("stdin.json"));
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.out;
+        EXPECT_NE(r.out.find(c.stderrHas), std::string::npos) << c.name << ": " << r.out;
+    }
+    EXPECT_FALSE(fs::exists(target)) << "nothing is written for bad input";
+}
+
+TEST_F(ProjectCli, HelpForEachSubcommand)
+{
+    for (const char* sub : {"show", "save"}) {
+        const CliRun r = RunCli(std::string(sub) + " --help");
+        EXPECT_EQ(r.exitCode, 0) << sub;
+        EXPECT_NE(r.out.find("PROJECT"), std::string::npos) << sub;
+    }
+}
