@@ -1,13 +1,61 @@
 #include "cli/Commands.h"
 
+#include "media/VideoFilePropReader.h"
+
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace kestrune::cli {
+namespace {
+
+struct ProbeOptions
+{
+    std::vector<std::string> files;
+    bool tsv = false;
+};
+
+int RunProbe(const ProbeOptions& options)
+{
+    int exitCode = kExitOk;
+    std::string line;
+    for (const std::string& file : options.files) {
+        CVideoFilePropReader probe;
+        if (!probe.ReadDimensions(file)) {
+            std::fflush(stdout); // keep the two streams in order on a terminal
+            std::fprintf(stderr, "%s: unknown size\n", file.c_str());
+            exitCode = kExitFailure;
+            continue;
+        }
+        const VideoDimensions size = probe.GetDimensions();
+        line.clear();
+        if (options.tsv) {
+            line += file;
+            line += '\t';
+        }
+        line += std::to_string(size.width);
+        line += options.tsv ? '\t' : ' ';
+        line += std::to_string(size.height);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    if (std::fflush(stdout) != 0)
+        return kExitFailure;
+    return exitCode;
+}
+
+} // namespace
 
 void RegisterProbeCommand(CLI::App& app, Action& action)
 {
-    (void)app;
-    (void)action;
+    auto options = std::make_shared<ProbeOptions>();
+    CLI::App* probe = app.add_subcommand("probe", "Print the width and height in pixels of AVI, WMV, SWF and GIF files");
+    probe->add_option("files", options->files, "Video files to read")->required();
+    probe->add_flag("--tsv", options->tsv, "Print file<TAB>width<TAB>height lines for scripts");
+    probe->callback([options, &action] { action = [options] { return RunProbe(*options); }; });
 }
 
 } // namespace kestrune::cli

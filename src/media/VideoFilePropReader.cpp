@@ -1,11 +1,72 @@
 #include "media/VideoFilePropReader.h"
 
+#include "media/AsfReader.h"
+#include "media/AviReader.h"
+#include "media/ByteSource.h"
+#include "media/GifReader.h"
+#include "media/SwfReader.h"
+
 namespace kestrune {
+namespace {
+
+using Reader = bool (*)(media::ByteSource&, VideoDimensions&);
+
+bool ReadFile(const std::string& path, Reader reader, VideoDimensions& size)
+{
+    media::FileSource source;
+    if (!source.Open(path))
+        return false;
+    VideoDimensions found;
+    if (!reader(source, found))
+        return false;
+    size = found;
+    return true;
+}
+
+} // namespace
 
 bool CVideoFilePropReader::ReadDimensions(std::string path)
 {
-    (void)path;
-    return false; // readers arrive with the media probing work
+    // The extension runs from the last '.' of the whole path, so a file without one in
+    // a folder named "my.videos" has the supposed extension ".videos/clip".
+    std::string lower = path;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    const std::string::size_type dot = lower.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string extension = lower.substr(dot);
+    if (extension == ".wmv")
+        return ReadWmvDimensions(path);
+    if (extension == ".avi")
+        return ReadAviDimensions(path);
+    if (extension == ".swf")
+        return ReadSwfDimensions(path);
+    if (extension == ".gif")
+        return ReadGifDimensions(path);
+    return false;
+}
+
+bool CVideoFilePropReader::ReadWmvDimensions(const std::string& path)
+{
+    return ReadFile(path, media::ReadAsfSize, m_size);
+}
+
+bool CVideoFilePropReader::ReadAviDimensions(const std::string& path)
+{
+    return ReadFile(path, media::ReadAviSize, m_size);
+}
+
+bool CVideoFilePropReader::ReadSwfDimensions(const std::string& path)
+{
+    return ReadFile(path, media::ReadSwfSize, m_size);
+}
+
+bool CVideoFilePropReader::ReadGifDimensions(const std::string& path)
+{
+    return ReadFile(path, media::ReadGifSize, m_size);
 }
 
 } // namespace kestrune

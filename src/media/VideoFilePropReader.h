@@ -26,6 +26,13 @@ public:
     VideoDimensions GetDimensions() const { return m_size; }
 
 private:
+    // Each step opens the path as given (the file system tells case apart), reads a
+    // bounded window of headers and answers whether it found a size.
+    bool ReadWmvDimensions(const std::string& path);
+    bool ReadAviDimensions(const std::string& path);
+    bool ReadSwfDimensions(const std::string& path);
+    bool ReadGifDimensions(const std::string& path);
+
     VideoDimensions m_size;
 };
 

@@ -1,0 +1,125 @@
+#include "MediaFixtures.h"
+
+#include "media/VideoFilePropReader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kestrune::testing {
+namespace {
+
+Blob SomeAvi(int width, int height)
+{
+    return Avi({VideoStream({0, 0, width, height}, 0, 0)});
+}
+
+struct DispatchCase
+{
+    const char* name;
+    const char* file; // written beside the test, with the content below
+    Blob content;
+    bool ok;
+    int width = 0;
+    int height = 0;
+};
+
+void PrintTo(const DispatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProbeDispatch : public ::testing::TestWithParam<DispatchCase>
+{
+};
+
+TEST_P(ProbeDispatch, ChoosesTheReaderByTheExtension)
+{
+    const DispatchCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.Write(c.file, c.content);
+    CVideoFilePropReader probe;
+    EXPECT_EQ(probe.ReadDimensions(path), c.ok);
+    EXPECT_EQ(probe.GetDimensions().width, c.ok ? c.width : 0);
+    EXPECT_EQ(probe.GetDimensions().height, c.ok ? c.height : 0);
+}
+
+std::vector<DispatchCase> DispatchCases()
+{
+    const Blob wmv = Asf({AsfFileProperties(), AsfStream(kAsfVideo, 1, 640, 480)});
+    return {
+        {"wmv", "clip.wmv", wmv, true, 640, 480},
+        {"capital_wmv", "CLIP.WMV", wmv, true, 640, 480},
+        {"avi", "clip.avi", SomeAvi(320, 240), true, 320, 240},
+        {"mixed_case_avi_opened_as_given", "Clip.Avi", SomeAvi(320, 240), true, 320, 240},
+        {"swf", "movie.swf", SwfPlain(SwfRectRecord(15, 0, 11000, 0, 8000)), true, 550, 400},
+        {"gif", "anim.GIF", Gif(100, 80, {{0, 0, 100, 80}}), true, 100, 80},
+        {"extension_decides_not_content", "clip.wmv", SomeAvi(320, 240), false},
+        {"mpg_is_not_read", "clip.mpg", SomeAvi(320, 240), false},
+        {"no_dot", "clip", SomeAvi(320, 240), false},
+        {"dot_only_in_folder_name", "my.videos/clip", SomeAvi(320, 240), false},
+        {"trailing_dot", "clip.avi.", SomeAvi(320, 240), false},
+        {"longer_extension", "clip.avi2", SomeAvi(320, 240), false},
+        {"empty_avi", "clip.avi", Blob{}, false},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Probe, ProbeDispatch, ::testing::ValuesIn(DispatchCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Probe, FailureKeepsThePreviousSize)
+{
+    TempDir dir;
+    CVideoFilePropReader probe;
+    ASSERT_TRUE(probe.ReadDimensions(dir.Write("a.avi", SomeAvi(320, 240))));
+    EXPECT_FALSE(probe.ReadDimensions(dir.Write("b.avi", Blob(100, std::byte{0}))));
+    EXPECT_FALSE(probe.ReadDimensions((dir.path() / "missing.avi").string()));
+    EXPECT_EQ(probe.GetDimensions().width, 320);
+    EXPECT_EQ(probe.GetDimensions().height, 240);
+}
+
+TEST(Probe, RefusesWhatIsNotARegularFile)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "folder.avi");
+    CVideoFilePropReader probe;
+    EXPECT_FALSE(probe.ReadDimensions((dir.path() / "folder.avi").string()));
+    EXPECT_FALSE(probe.ReadDimensions("/dev/zero.gif"));
+}
+
+// The read window is bounded: a video whose header list is padded far beyond it is not
+// read whole, yet one whose stream comes early in a large file is.
+TEST(Probe, ReadsOnlyABoundedWindow)
+{
+    TempDir dir;
+    CVideoFilePropReader probe;
+    Blob big = Avi({VideoStream({0, 0, 720, 576}, 0, 0)}, Blob(4 * 1024 * 1024, std::byte{0}));
+    ASSERT_TRUE(probe.ReadDimensions(dir.Write("big.avi", big)));
+    EXPECT_EQ(probe.GetDimensions().width, 720);
+
+    // The first video stream sits behind a megabyte of header-list padding.
+    Blob padded = Avi({Chunk("JUNK", Blob(1024 * 1024, std::byte{0})), VideoStream({0, 0, 720, 576}, 0, 0)});
+    EXPECT_FALSE(probe.ReadDimensions(dir.Write("padded.avi", padded)));
+
+    // An ASF header with a large metadata object before its streams is walked, not read.
+    Blob wmv = Asf({AsfFileProperties(), AsfHeaderExtension({AsfObject(kAsfMetadata, Blob(3 * 1024 * 1024, std::byte{1}))}),
+                    AsfStream(kAsfVideo, 1, 854, 480)});
+    ASSERT_TRUE(probe.ReadDimensions(dir.Write("meta.wmv", wmv)));
+    EXPECT_EQ(probe.GetDimensions().width, 854);
+}
+
+// A picture whose first frame is larger than the read window counts as decoded as far
+// as it was read.
+TEST(Probe, LargeGifBeyondTheWindowIsAccepted)
+{
+    TempDir dir;
+    // Noisy pixels compress poorly, so the first frame is well over the window.
+    Blob gif = Gif(2000, 2000, {{0, 0, 2000, 2000, true}});
+    ASSERT_GT(gif.size(), 600U * 1024U);
+    CVideoFilePropReader probe;
+    ASSERT_TRUE(probe.ReadDimensions(dir.Write("big.gif", gif)));
+    EXPECT_EQ(probe.GetDimensions().width, 2000);
+}
+
+} // namespace
+} // namespace kestrune::testing
