@@ -1,0 +1,118 @@
+#include "ui/GradientDialog.h"
+
+#include "ui/Display.h"
+#include "ui/LayoutHelpers.h"
+
+#include <QPaintEvent>
+#include <QImage>
+#include <QPainter>
+
+namespace kestrune {
+
+QColor GradientColourAt(int x, int width)
+{
+    if (width <= 1)
+        return kGradientLeft;
+    // The platform interpolates 16-bit channels over the span and keeps the high byte.
+    const int left16 = kGradientLeft.red() << 8;
+    const int right16 = kGradientRight.red() << 8;
+    const int value16 = left16 + (right16 - left16) * x / width;
+    const int v = value16 >> 8;
+    return QColor(v, v, v);
+}
+
+void PaintGradient(QPainter& painter, const QRect& rect)
+{
+    const int width = rect.width();
+    if (width <= 0 || rect.height() <= 0)
+        return;
+    // One row of the gradient, repeated down the rectangle without smoothing.
+    QImage row(width, 1, QImage::Format_RGB32);
+    for (int x = 0; x < width; ++x)
+        row.setPixel(x, 0, GradientColourAt(x, width).rgb());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect, row);
+    painter.restore();
+}
+
+CGradientDialog::CGradientDialog(QWidget* parent, bool child) : QDialog(parent)
+{
+    // QDialog turns plain widget flags into a window; a page must stay a child.
+    if (child && parent)
+        setWindowFlags(Qt::Widget);
+    setFont(DialogFont());
+}
+
+void CGradientDialog::OnInitDialog()
+{
+    TestColourDepth();
+}
+
+void CGradientDialog::TestColourDepth()
+{
+    m_lowColour = IsLowColourScreen();
+    // On a low-colour screen an opaque child keeps the plain dialog colour of its own;
+    // otherwise the gradient paint covers it, and a transparent child never fills.
+    setAutoFillBackground(m_lowColour && !m_transparent && IsChildDialog());
+}
+
+void CGradientDialog::SetTransparent(bool transparent)
+{
+    m_transparent = transparent;
+    setAutoFillBackground(m_lowColour && !m_transparent && IsChildDialog());
+}
+
+void CGradientDialog::paintEvent(QPaintEvent* event)
+{
+    if (m_lowColour && !m_transparent) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    if (m_transparent)
+        return;
+    ++m_paintCount;
+    QPainter painter(this);
+    PaintGradient(painter, rect());
+}
+
+void CGradientDialog::RedrawBackground(bool erase)
+{
+    Q_UNUSED(erase);
+    if (!m_transparent) {
+        update();
+        return;
+    }
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    if (auto* gradientParent = qobject_cast<CGradientDialog*>(parent)) {
+        if (gradientParent->IsTransparent())
+            gradientParent->RedrawBackground(erase);
+        else
+            gradientParent->repaint();
+        return;
+    }
+    parent->update();
+}
+
+bool CGradientDialog::ShowChild(int nCmdShow)
+{
+    const bool wasVisible = isVisible();
+    if (nCmdShow == SW_HIDE) {
+        hide();
+        RedrawBackground(true);
+    } else {
+        show();
+    }
+    return wasVisible;
+}
+
+void CGradientDialog::SizeToContent(int extraWidth, int extraHeight)
+{
+    const QRect b = GetControlsBounds(this, {}, true);
+    // resize() sets the client size; the frame of a top-level window comes on top of it.
+    resize(b.width() + 2 * b.x() + extraWidth, b.height() + 2 * b.y() + extraHeight);
+}
+
+} // namespace kestrune

@@ -1,0 +1,165 @@
+#include "ui/LayoutHelpers.h"
+
+#include "ui/Display.h"
+
+#include <QFontMetrics>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace kestrune {
+namespace {
+constexpr char kControlIdProperty[] = "controlId";
+
+bool Contains(const std::vector<int>& ids, int id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The rectangle as left, top, right, bottom (right and bottom one past the last pixel).
+struct Edges
+{
+    int left, top, right, bottom;
+};
+
+Edges EdgesOf(const QRect& r)
+{
+    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+int CutTowardZero(float value)
+{
+    return static_cast<int>(std::trunc(value));
+}
+} // namespace
+
+QSize DialogBaseUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int width = (letters / 26 + 1) / 2;
+    return QSize(std::max(1, width), std::max(1, metrics.height()));
+}
+
+int MulDiv(int value, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const std::int64_t product = static_cast<std::int64_t>(value) * numerator;
+    const std::int64_t half = std::abs(static_cast<std::int64_t>(denominator)) / 2;
+    const bool negative = (product < 0) != (denominator < 0);
+    const std::int64_t magnitude = (std::abs(product) + half) / std::abs(static_cast<std::int64_t>(denominator));
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+QRect DialogUnitsToPixels(const QRect& dlu, QSize baseUnits)
+{
+    return QRect(MulDiv(dlu.x(), baseUnits.width(), 4), MulDiv(dlu.y(), baseUnits.height(), 8),
+                 MulDiv(dlu.width(), baseUnits.width(), 4), MulDiv(dlu.height(), baseUnits.height(), 8));
+}
+
+void SetControlId(QWidget* control, int id)
+{
+    if (!control)
+        return;
+    control->setProperty(kControlIdProperty, id);
+    control->setObjectName(QStringLiteral("id%1").arg(id));
+}
+
+int ControlId(const QWidget* control, int fallback)
+{
+    if (!control)
+        return fallback;
+    const QVariant value = control->property(kControlIdProperty);
+    bool ok = false;
+    const int id = value.toInt(&ok);
+    return value.isValid() && ok ? id : fallback;
+}
+
+std::vector<QWidget*> ChildControls(QWidget* dialog)
+{
+    std::vector<QWidget*> controls;
+    if (!dialog)
+        return controls;
+    for (QObject* child : dialog->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->isWindow())
+            controls.push_back(widget);
+    }
+    return controls;
+}
+
+QWidget* FindControl(QWidget* dialog, int id)
+{
+    for (QWidget* control : ChildControls(dialog)) {
+        if (control->property(kControlIdProperty).isValid() && ControlId(control) == id)
+            return control;
+    }
+    return nullptr;
+}
+
+void NormalizeDpiLayout(QWidget* dialog, int flags, const std::vector<int>& excludedIds)
+{
+    if (!dialog)
+        return;
+    const int dpiX = ScreenDpiX();
+    const int dpiY = ScreenDpiY();
+    if (dpiX == 96 && dpiY == 96)
+        return;
+    const float sx = static_cast<float>(dpiX) / 96.0f;
+    const float sy = static_cast<float>(dpiY) / 96.0f;
+    const bool changeSize = (flags & NDL_SIZE) != 0;
+    const bool changePosition = (flags & NDL_POSITION) != 0;
+    for (QWidget* child : ChildControls(dialog)) {
+        if (Contains(excludedIds, ControlId(child, INT32_MIN)))
+            continue;
+        const Edges e = EdgesOf(child->geometry());
+        const int left = CutTowardZero(static_cast<float>(e.left) / sx);
+        const int right = CutTowardZero(static_cast<float>(e.right) / sx);
+        const int top = CutTowardZero(static_cast<float>(e.top) / sy);
+        const int bottom = CutTowardZero(static_cast<float>(e.bottom) / sy);
+        if (changePosition)
+            child->move(left, top);
+        if (changeSize)
+            child->resize(std::max(0, right - left), std::max(0, bottom - top));
+    }
+}
+
+QRect GetControlsBounds(QWidget* dialog, const std::vector<int>& ids, bool excludeMode)
+{
+    QRect bounds;
+    for (QWidget* child : ChildControls(dialog)) {
+        const bool listed = Contains(ids, ControlId(child, INT32_MIN));
+        if (listed == excludeMode)
+            continue;
+        const QRect r = child->geometry().normalized();
+        bounds = bounds.isNull() ? r : bounds.united(r);
+    }
+    return bounds.isNull() ? QRect(0, 0, 0, 0) : bounds;
+}
+
+QRect FitControlsToRect(QWidget* dialog, const std::vector<int>& ids, bool excludeMode, int x, int y, int width,
+                        int height)
+{
+    const QRect b = GetControlsBounds(dialog, ids, excludeMode);
+    if (b.width() <= 0 || b.height() <= 0)
+        return b;
+    const float sx = static_cast<float>(width) / static_cast<float>(b.width());
+    const float sy = static_cast<float>(height) / static_cast<float>(b.height());
+    for (int id : ids) {
+        QWidget* control = FindControl(dialog, id);
+        if (!control)
+            continue;
+        const QRect r = control->geometry();
+        const int left = x + CutTowardZero(static_cast<float>(r.x() - b.x()) * sx);
+        const int top = y + CutTowardZero(static_cast<float>(r.y() - b.y()) * sy);
+        const int right = left + CutTowardZero(static_cast<float>(r.width()) * sx);
+        const int bottom = top + CutTowardZero(static_cast<float>(r.height()) * sy);
+        control->setGeometry(left, top, right - left, bottom - top);
+    }
+    return b;
+}
+
+} // namespace kestrune
