@@ -1,13 +1,293 @@
+// kestrune-cli build and templates: the wizard's last step without a window.
+
 #include "cli/Commands.h"
 
+#include "project/PathUtil.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "res/StringTable.h"
+#include "site/PathHelpers.h"
+#include "site/SiteReporter.h"
+#include "site/SiteWriter.h"
+#include "site/TemplateCatalogue.h"
+
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace kestrune::cli {
+namespace {
+
+constexpr const char* kTool = "kestrune-cli";
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+void PrintError(const std::string& text)
+{
+    std::cerr << kTool << ": " << text << '\n';
+}
+
+void PrintMessage(int stringId, const std::string& arg)
+{
+    PrintError(res::FormatString(res::BuiltInString(stringId), arg));
+}
+
+struct BuildOptions
+{
+    std::string project;
+    std::string dest;
+    std::string templates;
+    std::string size;
+    bool flashButton = false;
+    bool overwrite = false;
+    bool quiet = false;
+};
+
+// Messages on standard error, questions answered from the command line, progress as
+// one rewritten line when standard error is a terminal.
+class CliReporter : public SiteReporter
+{
+public:
+    CliReporter(const BuildOptions& options, std::optional<VideoDimensions> size)
+        : m_options(options), m_size(size), m_showProgress(!options.quiet && ::isatty(STDERR_FILENO) == 1)
+    {}
+
+    ~CliReporter() override { EndProgressLine(); }
+
+    // Closes an open progress line, so that what follows starts on its own line.
+    void EndProgressLine()
+    {
+        if (m_lineOpen) {
+            std::cerr << '\n';
+            m_lineOpen = false;
+        }
+    }
+
+    void showFileError(int stringId, const std::string& path) override
+    {
+        EndProgressLine();
+        PrintMessage(stringId, path);
+    }
+
+    void showMessage(int stringId, const std::string& arg, MessageIcon) override
+    {
+        EndProgressLine();
+        PrintMessage(stringId, arg);
+    }
+
+    bool askYesNo(int stringId, const std::string& arg) override
+    {
+        if (stringId == res::IDS_FOLDER_NOT_EMPTY && m_options.overwrite)
+            return true;
+        EndProgressLine();
+        if (stringId == res::IDS_FOLDER_NOT_EMPTY)
+            PrintError("the folder '" + arg +
+                       "' is not empty and existing files may be overwritten; give --overwrite to build into it");
+        else
+            PrintMessage(stringId, arg);
+        return false;
+    }
+
+    VideoDimensions askVideoDimensions(const std::string& file, VideoDimensions proposed) override
+    {
+        const VideoDimensions answer = m_size.value_or(proposed);
+        if (!m_options.quiet) {
+            EndProgressLine();
+            PrintError("the size of '" + file + "' could not be read; using " + std::to_string(answer.width) + "x" +
+                       std::to_string(answer.height) + " (see --size)");
+        }
+        return answer;
+    }
+
+    void progress(const CopyProgress& step) override
+    {
+        if (!m_showProgress)
+            return;
+        const int percent = step.bytesTotal == 0 ? 100 : static_cast<int>(step.bytesDone * 100 / step.bytesTotal);
+        if (percent == m_lastPercent && step.file == m_lastFile)
+            return;
+        m_lastPercent = percent;
+        m_lastFile = step.file;
+        std::cerr << "\r\033[K[" << (percent < 10 ? "  " : percent < 100 ? " " : "") << percent << "%] "
+                  << step.file << std::flush;
+        m_lineOpen = true;
+    }
+
+private:
+    const BuildOptions& m_options;
+    std::optional<VideoDimensions> m_size;
+    bool m_showProgress;
+    bool m_lineOpen = false;
+    int m_lastPercent = -1;
+    std::string m_lastFile;
+};
+
+std::optional<VideoDimensions> ParseSize(const std::string& text)
+{
+    int width = 0;
+    int height = 0;
+    char x = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X') ||
+        width <= 0 || height <= 0 || width > 100000 || height > 100000)
+        return std::nullopt;
+    return VideoDimensions{width, height};
+}
+
+int RunBuild(const BuildOptions& options)
+{
+    std::optional<VideoDimensions> size;
+    if (!options.size.empty()) {
+        size = ParseSize(options.size);
+        if (!size) {
+            PrintError("--size wants WIDTHxHEIGHT in pixels, such as 640x480");
+            return kExitUsage;
+        }
+    }
+    if (!options.templates.empty())
+        SetTemplatesFolder(std::filesystem::absolute(options.templates).string());
+    const std::string templates = GetTemplatesFolder();
+
+    // The project, read with the wizard's rules for opening one.
+    if (!FileExists(options.project)) {
+        PrintMessage(res::IDS_PROJECT_NOT_FOUND, options.project);
+        return kExitFailure;
+    }
+    ProjectFileContents contents;
+    if (!ReadProjectFile(options.project, contents)) {
+        PrintError("the project file '" + options.project + "' could not be read");
+        return kExitFailure;
+    }
+    CProject project;
+    std::string loadedProjectPath;
+    ApplyProjectFile(contents, options.project, project, loadedProjectPath);
+
+    // The wizard's own checks on the way to its last page.
+    const int width = project.GetPageWidth();
+    if (width == -1) {
+        PrintMessage(res::IDS_SELECT_PAGE_SIZE, {});
+        PrintError("the project names no page size (PageWidth 800 or 1024)");
+        return kExitFailure;
+    }
+    if (project.TemplateName.empty()) {
+        PrintMessage(res::IDS_SELECT_TEMPLATE, {});
+        return kExitFailure;
+    }
+    // The name comes from a file: only a template the catalogue lists for this width
+    // is used, so it can never name anything outside the templates folder.
+    if (!IsListedTemplate(templates, width, project.TemplateName)) {
+        PrintError("the template '" + project.TemplateName + "' is not among the templates for pages " +
+                   std::to_string(width) + " wide in '" + templates + "' (see kestrune-cli templates)");
+        return kExitFailure;
+    }
+    project.TemplateName = Lower(project.TemplateName);
+    if (!project.PictureFilePath.empty() && !FileExists(MakeSeparatorsNative(project.PictureFilePath))) {
+        PrintMessage(res::IDS_IMAGE_NOT_FOUND, {});
+        PrintError("picture: " + project.PictureFilePath);
+        return kExitFailure;
+    }
+    bool hasFlash = false;
+    for (int i = 0; i < project.GetVideoCount(); ++i)
+        hasFlash = hasFlash || VideoKindOf(project.GetVideoFile(i)) == VideoKind::Flash;
+    project.EnableGetFlashButton(hasFlash);
+    project.GetFlashButtonChecked = options.flashButton;
+
+    std::string dest;
+    if (!options.dest.empty()) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(MakeSeparatorsNative(options.dest), ec);
+        dest = AppendSeparator(ec ? options.dest : absolute.lexically_normal().string());
+    }
+
+    CliReporter reporter(options, size);
+    SiteContext ctx;
+    ctx.templatesFolder = templates;
+    ctx.reporter = &reporter;
+    ctx.insertGetFlashButton = project.IsGetFlashButtonWanted();
+    if (!BuildSite(project, dest, ctx))
+        return kExitFailure;
+    if (!options.quiet) {
+        reporter.EndProgressLine();
+        std::cout << "Built " << project.GetVideoCount() << " video page(s) in " << dest << '\n';
+    }
+    return kExitOk;
+}
+
+struct TemplatesOptions
+{
+    int width = 0;
+    std::string templates;
+    bool json = false;
+};
+
+int RunTemplates(const TemplatesOptions& options)
+{
+    if (!options.templates.empty())
+        SetTemplatesFolder(std::filesystem::absolute(options.templates).string());
+    const std::string folder = GetTemplatesFolder();
+    if (!FolderExists(folder.substr(0, folder.size() - 1))) {
+        PrintError("there is no templates folder at '" + folder + "'");
+        return kExitFailure;
+    }
+    nlohmann::json list = nlohmann::json::array();
+    for (int width : {800, 1024}) {
+        if (options.width != 0 && options.width != width)
+            continue;
+        for (const std::string& thumbnail : ListTemplateThumbnails(folder, width)) {
+            const std::string name = TemplateNameFromThumbnail(thumbnail);
+            if (options.json)
+                list.push_back({{"name", name},
+                                {"width", width},
+                                {"thumbnail", thumbnail},
+                                {"preview", PreviewPathForThumbnail(thumbnail)}});
+            else
+                std::cout << name << '\t' << width << '\t' << thumbnail << '\n';
+        }
+    }
+    if (options.json)
+        std::cout << list.dump(2) << '\n';
+    return kExitOk;
+}
+
+} // namespace
 
 void RegisterSiteCommands(CLI::App& app, Action& action)
 {
-    (void)app;
-    (void)action;
+    auto build = std::make_shared<BuildOptions>();
+    CLI::App* buildCmd = app.add_subcommand(
+        "build", "Build a project's web site into a folder, as the wizard's last page does. Exit 0 done, 1 a "
+                 "reported failure, 2 a usage error");
+    buildCmd->add_option("PROJECT", build->project, "Project file (.ksp)")->required();
+    buildCmd->add_option("DEST", build->dest, "Destination folder; made when missing")->required();
+    buildCmd->add_option("--templates", build->templates, "Templates folder (default: DravellinTemplates beside "
+                                                          "the program, or $KESTRUNE_TEMPLATES_DIR)");
+    buildCmd->add_flag("--flash-button", build->flashButton,
+                       "Add the Get Flash Player button (only when a video is a Flash movie)");
+    buildCmd->add_option("--size", build->size,
+                         "WIDTHxHEIGHT for videos whose size cannot be read (default: the page size)");
+    buildCmd->add_flag("--overwrite", build->overwrite, "Build into a folder that is not empty");
+    buildCmd->add_flag("--quiet,-q", build->quiet, "No progress, notes or summary; errors only");
+    buildCmd->callback([build, &action] { action = [build] { return RunBuild(*build); }; });
+
+    auto templates = std::make_shared<TemplatesOptions>();
+    CLI::App* templatesCmd =
+        app.add_subcommand("templates", "List the template designs: name, page width and thumbnail");
+    templatesCmd->add_option("--width", templates->width, "Only this page width")
+        ->check(CLI::IsMember({800, 1024}));
+    templatesCmd->add_option("--templates", templates->templates, "Templates folder");
+    templatesCmd->add_flag("--json", templates->json, "One JSON array instead of lines");
+    templatesCmd->callback([templates, &action] { action = [templates] { return RunTemplates(*templates); }; });
 }
 
 } // namespace kestrune::cli
