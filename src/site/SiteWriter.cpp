@@ -279,7 +279,9 @@ bool WriteVideoPages(const CProject& project, const std::string& destFolder, Sit
     if (!ctx.reporter)
         return false;
     SiteReporter& reporter = *ctx.reporter;
-    const std::string dest = destFolder;
+    // Callers pass the folder with its separator; a missing one is not a reason to
+    // write beside the folder instead of into it.
+    const std::string dest = AppendSeparator(destFolder);
     const std::string templates = TemplatesFolderOf(ctx);
     const int pageWidth = project.GetPageWidth();
     if (!ctx.planned)
@@ -339,7 +341,9 @@ bool WriteSiteFrames(const CProject& project, const std::string& destFolder, Sit
     if (name.empty())
         return false;
     SiteReporter& reporter = *ctx.reporter;
-    const std::string dest = destFolder;
+    // Callers pass the folder with its separator; a missing one is not a reason to
+    // write beside the folder instead of into it.
+    const std::string dest = AppendSeparator(destFolder);
     const std::string templates = TemplatesFolderOf(ctx);
     if (!ctx.planned)
         ctx.bytesTotal += FrameBytes(project, templates);

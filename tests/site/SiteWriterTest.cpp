@@ -86,6 +86,16 @@ TEST_F(SiteWriterTest, EmptyListKeepsHomeButtonAndRunsEveryOtherStep)
     EXPECT_TRUE(reporter.events.empty());
 }
 
+TEST_F(SiteWriterTest, FolderWithoutItsSeparatorIsWrittenInto)
+{
+    project.AddVideo(Source("a.avi", "a"), "A");
+    ASSERT_TRUE(WriteVideoPages(project, dir / "site", ctx));
+    ASSERT_TRUE(WriteSiteFrames(project, dir / "site", ctx));
+    EXPECT_TRUE(Exists(dest + "a_0.htm"));
+    EXPECT_TRUE(Exists(dest + "index.htm"));
+    EXPECT_FALSE(Exists(dir / "siteindex.htm"));
+}
+
 TEST_F(SiteWriterTest, ThreeVideosInListOrderWithAskedSizes)
 {
     project.AddVideo(Source("one/clip.avi", "first"), "Say \"hi\" <b>");
@@ -159,6 +169,18 @@ TEST_F(SiteWriterTest, FlashMovieWithoutControlBarIsNoError)
     EXPECT_TRUE(Exists(dest + "other_0.htm"));
     EXPECT_FALSE(Exists(dest + "ctrlbar.swf"));
     EXPECT_TRUE(reporter.errors().empty());
+}
+
+TEST_F(SiteWriterTest, ControlBarThatExistsButCannotBeCopiedIsMessage119)
+{
+    project.AddVideo(Source("flash/movie.swf", "swf1"), "Movie");
+    Source("flash/ctrlbar.swf", "new bar");
+    WriteFile(dest + "ctrlbar.swf", "old bar");
+    if (!MakeReadOnly(dest + "ctrlbar.swf"))
+        GTEST_SKIP() << "the file system cannot make a file read-only for root";
+    EXPECT_FALSE(WriteVideoPages(project, dest, ctx));
+    EXPECT_EQ(reporter.errors(), std::vector<std::string>{"119:" + dest + "ctrlbar.swf"});
+    EXPECT_FALSE(Exists(dest + "movie_0.htm"));
 }
 
 TEST_F(SiteWriterTest, OnlyTheFirstButtonBlockIsExpanded)
