@@ -76,13 +76,13 @@ function runOrThrow(program, args, options) {
 function makeMedia(dir) {
     fs.mkdirSync(dir, { recursive: true });
     const media = {
-        avi: { file: path.join(dir, 'parade.avi'), width: 640, height: 480 },
+        avi: { file: path.join(dir, 'parade.avi'), width: 1024, height: 768 },
         swf: { file: path.join(dir, 'boats.swf'), width: 720, height: 480 },
         gif: { file: path.join(dir, 'fireworks.gif'), width: 160, height: 120 },
         picture: { file: path.join(dir, 'harbour.png'), width: 240, height: 160 },
     };
     const ffmpeg = (args) => runOrThrow('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', ...args]);
-    ffmpeg(['-i', 'testsrc=size=640x480:rate=5', '-t', '0.4', '-c:v', 'mjpeg', media.avi.file]);
+    ffmpeg(['-i', 'testsrc=size=1024x768:rate=5', '-t', '0.4', '-c:v', 'mjpeg', media.avi.file]);
     ffmpeg(['-i', 'testsrc=size=160x120:rate=5', '-t', '0.4', media.gif.file]);
     ffmpeg(['-i', 'color=c=0x3070b0:size=240x160', '-frames:v', '1', media.picture.file]);
     fs.writeFileSync(media.swf.file, makeSwf(media.swf.width, media.swf.height));
