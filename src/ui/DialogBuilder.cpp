@@ -5,6 +5,7 @@
 #include "ui/Colors.h"
 #include "ui/Display.h"
 #include "ui/GradientDialog.h"
+#include "ui/Resources.h"
 #include "ui/StaticWithColor.h"
 #include "ui/TabCtrlCustom.h"
 
@@ -118,6 +119,20 @@ QWidget* CreateFrame(const res::ControlTemplate& c, QWidget* parent)
     return frame;
 }
 
+// The dialog font here is wider than the one the templates were laid out for: a
+// left-aligned one-line static whose text would be cut grows to the right instead.
+void WidenOneLineStatic(QLabel* label, const res::ControlTemplate& c)
+{
+    constexpr int kOneLineHeightDlu = 16;
+    if (!label || c.cy >= kOneLineHeightDlu || Has(c, res::CS_CENTER) || Has(c, res::CS_RIGHT) ||
+        label->text().contains(QLatin1Char('\n')))
+        return;
+    label->setWordWrap(false);
+    const int needed = label->sizeHint().width();
+    if (needed > label->width())
+        label->resize(needed, label->height());
+}
+
 } // namespace
 
 QString StaticDisplayText(const QString& text, bool noPrefix)
@@ -139,12 +154,6 @@ QString StaticDisplayText(const QString& text, bool noPrefix)
     return shown;
 }
 
-QString DialogControlText(int dialogId, const res::ControlTemplate& control)
-{
-    Q_UNUSED(dialogId);
-    return FromUtf8(control.text);
-}
-
 QRect ControlRectInPixels(const res::ControlTemplate& control, const QFont& dialogFont)
 {
     return DialogUnitsToPixels(QRect(control.x, control.y, control.cx, control.cy), DialogBaseUnits(dialogFont));
@@ -156,9 +165,8 @@ DialogBuilder& DialogBuilder::Override(int controlId, ControlFactory factory)
     return *this;
 }
 
-QWidget* DialogBuilder::CreateStandardControl(const res::ControlTemplate& c, int dialogId, QWidget* parent)
+QWidget* DialogBuilder::CreateStandardControl(const res::ControlTemplate& c, const QString& text, QWidget* parent)
 {
-    const QString text = DialogControlText(dialogId, c);
     switch (c.kind) {
     case ControlKind::Static:
         return CreateStatic(c, text, parent);
@@ -203,20 +211,40 @@ QWidget* DialogBuilder::CreateStandardControl(const res::ControlTemplate& c, int
 
 bool DialogBuilder::Build(QWidget* dialog, const res::DialogTemplate& t) const
 {
+    QStringList texts;
+    for (const res::ControlTemplate& c : t.controls)
+        texts.append(FromUtf8(c.text));
+    return BuildWithTexts(dialog, t, FromUtf8(t.caption), texts);
+}
+
+bool DialogBuilder::Build(QWidget* dialog, int dialogId) const
+{
+    const ResDialog resolved = LoadResDialog(dialogId);
+    if (!resolved.IsValid())
+        return false;
+    return BuildWithTexts(dialog, *resolved.layout, resolved.caption, resolved.texts);
+}
+
+bool DialogBuilder::BuildWithTexts(QWidget* dialog, const res::DialogTemplate& t, const QString& caption,
+                                   const QStringList& texts) const
+{
     if (!dialog)
         return false;
     const QFont font = DialogFont(FromUtf8(t.fontName), t.fontPointSize);
     dialog->setFont(font);
-    if (!t.caption.empty())
-        dialog->setWindowTitle(FromUtf8(t.caption));
+    if (!caption.isEmpty())
+        dialog->setWindowTitle(caption);
 
     QButtonGroup* radioGroup = nullptr;
+    qsizetype index = 0;
     for (const res::ControlTemplate& c : t.controls) {
+        const QString text = index < texts.size() ? texts[index] : FromUtf8(c.text);
+        ++index;
         QWidget* widget = nullptr;
         if (auto it = m_overrides.find(c.id); it != m_overrides.end())
             widget = it->second(c, dialog);
         else
-            widget = CreateStandardControl(c, t.id, dialog);
+            widget = CreateStandardControl(c, text, dialog);
         if (!widget)
             continue;
         if (widget->parentWidget() != dialog)
@@ -244,6 +272,8 @@ bool DialogBuilder::Build(QWidget* dialog, const res::DialogTemplate& t) const
             widget->setFocusPolicy(Qt::NoFocus);
         if (auto* button = qobject_cast<CButtonCustom*>(widget))
             button->Attach();
+        if (c.kind == ControlKind::Static)
+            WidenOneLineStatic(qobject_cast<QLabel*>(widget), c);
     }
 
     const QRect size = DialogUnitsToPixels(QRect(0, 0, t.cx, t.cy), DialogBaseUnits(font));
@@ -258,6 +288,11 @@ bool DialogBuilder::Build(QWidget* dialog, const res::DialogTemplate& t) const
 bool BuildDialog(QWidget* dialog, const res::DialogTemplate& dialogTemplate)
 {
     return DialogBuilder().Build(dialog, dialogTemplate);
+}
+
+bool BuildDialog(QWidget* dialog, int dialogId)
+{
+    return DialogBuilder().Build(dialog, dialogId);
 }
 
 } // namespace kestrune

@@ -7,6 +7,7 @@
 #include "res/DialogTemplate.h"
 #include "ui/LayoutHelpers.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -32,22 +33,26 @@ public:
     // and runs its initialisation. Returns false only for a null dialog.
     bool Build(QWidget* dialog, const res::DialogTemplate& dialogTemplate) const;
 
-    // The standard widget for one control kind.
-    static QWidget* CreateStandardControl(const res::ControlTemplate& control, int dialogId, QWidget* parent);
+    // Builds the program's dialog `dialogId` with the texts the language module gives
+    // it (the built-in ones where it has none). False for an unknown id or null dialog.
+    bool Build(QWidget* dialog, int dialogId) const;
+
+    // The standard widget for one control kind, showing `text`.
+    static QWidget* CreateStandardControl(const res::ControlTemplate& control, const QString& text, QWidget* parent);
 
 private:
+    bool BuildWithTexts(QWidget* dialog, const res::DialogTemplate& dialogTemplate, const QString& caption,
+                        const QStringList& texts) const;
+
     std::map<int, ControlFactory> m_overrides;
 };
 
 // Builds with the standard widgets only.
 bool BuildDialog(QWidget* dialog, const res::DialogTemplate& dialogTemplate);
+bool BuildDialog(QWidget* dialog, int dialogId);
 
 // The pixel rectangle of a control of a template, for a dialog with this font.
 QRect ControlRectInPixels(const res::ControlTemplate& control, const QFont& dialogFont);
-
-// The text a control of a dialog shows: the template's text (a language module may
-// replace it).
-QString DialogControlText(int dialogId, const res::ControlTemplate& control);
 
 // The text as a static shows it: "&&" becomes "&", a single "&" disappears, unless the
 // control asks for no prefix processing.

@@ -1,6 +1,7 @@
 // Dialog units, the dialog builder and the three layout functions.
 
 #include "res/DialogTemplate.h"
+#include "ui/AboutDlg.h"
 #include "ui/ButtonCustom.h"
 #include "ui/DialogBuilder.h"
 #include "ui/Display.h"
@@ -133,6 +134,24 @@ private slots:
         QVERIFY(other->isChecked());
     }
 
+    void oneLineStaticsGrowInsteadOfBeingCut()
+    {
+        static constexpr std::array controls{
+            res::ControlTemplate{1, K::Static, "A rather long line of text for a short static", 10, 10, 40, 8},
+            res::ControlTemplate{2, K::Static, "Short", 10, 30, 132, 8},
+            res::ControlTemplate{3, K::Static, "Wraps over lines in a tall static", 10, 50, 40, 24},
+        };
+        const res::DialogTemplate t{1, "", 200, 100, res::DS_CHILD, "MS Shell Dlg", 8, controls};
+        QWidget dialog;
+        QVERIFY(BuildDialog(&dialog, t));
+        auto* grown = ControlById<QLabel>(&dialog, 1);
+        QVERIFY(grown->width() >= grown->sizeHint().width());
+        QCOMPARE(grown->x(), Px(10, 10, 40, 8).x());
+        QCOMPARE(ControlById<QLabel>(&dialog, 2)->geometry(), Px(10, 30, 132, 8));
+        QCOMPARE(ControlById<QLabel>(&dialog, 3)->geometry(), Px(10, 50, 40, 24));
+        QVERIFY(ControlById<QLabel>(&dialog, 3)->wordWrap());
+    }
+
     void builderOverrideReplacesOneControl()
     {
         QWidget dialog;
@@ -160,6 +179,33 @@ private slots:
         QVERIFY(BuildDialog(&child, t));
         QVERIFY(child.IsTransparent());
         QVERIFY(child.IsChildDialog());
+    }
+
+    void builtInTemplateByIdWithItsTexts()
+    {
+        QWidget page;
+        QVERIFY(BuildDialog(&page, 103));
+        QVERIFY(ControlById<CTabCtrlCustom>(&page, 1001));
+        QCOMPARE(ControlById<CStaticWithColor>(&page, 1003)->title(), QStringLiteral("Select"));
+        QWidget other;
+        QVERIFY(!BuildDialog(&other, 99999));
+        QVERIFY(!BuildDialog(nullptr, 103));
+    }
+
+    void aboutBoxShowsTheBuildNumber()
+    {
+        CAboutDlg about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Kestrune"));
+        QCOMPARE(ControlById<QLabel>(&about, CAboutDlg::IDC_VERSION)->text(),
+                 QStringLiteral("Kestrune Version 1.0 (build 13)"));
+        QVERIFY(ControlById<CButtonCustom>(&about, 1));
+        QCOMPARE(FormatVersionLine(QStringLiteral("v %i."), 13), QStringLiteral("v 13."));
+        QCOMPARE(FormatVersionLine(QStringLiteral("no number"), 13), QStringLiteral("no number"));
+        // OK closes the box.
+        about.show();
+        QTest::mouseClick(ControlById<CButtonCustom>(&about, 1), Qt::LeftButton);
+        QVERIFY(!about.isVisible());
+        QCOMPARE(about.result(), int(QDialog::Accepted));
     }
 
     void normalizeDoesNothingAt96Dpi()
