@@ -295,6 +295,11 @@ void CButtonCustom::mouseReleaseEvent(QMouseEvent* event)
 void CButtonCustom::changeEvent(QEvent* event)
 {
     QPushButton::changeEvent(event);
+    // Another window taking over ends the mouse tracking, as a cancel mode does.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && HoldsCapture()) {
+        ReleaseCapture();
+        CancelMode();
+    }
     if (event->type() == QEvent::EnabledChange && !m_plain && m_current != State::None) {
         if (!isEnabled())
             ReleaseCapture();

@@ -231,6 +231,21 @@ private slots:
             QVERIFY2(darkest >= 124 && darkest <= 132, qPrintable(QString::number(darkest)));
     }
 
+    void enablingAGroupRedrawsTheWholeWindow()
+    {
+        CGradientDialog dialog;
+        dialog.resize(200, 100);
+        auto* group = new CStaticWithColor(QStringLiteral("Title"), &dialog);
+        group->setGeometry(10, 10, 150, 60);
+        group->SetColors(0, 0, true);
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const int before = dialog.BackgroundPaintCount();
+        group->setEnabled(false);
+        QVERIFY(dialog.BackgroundPaintCount() > before);
+    }
+
     // ---- tab frame ----
 
     void tabOutlinePoints_data()

@@ -43,9 +43,10 @@ constexpr std::array kControls{
 };
 constexpr res::DialogTemplate kTemplate{103, "Test page", 386, 200, res::DS_CHILD, "MS Shell Dlg", 8, kControls};
 
+// Dialog units in pixels with this screen's dialog font.
 QRect Px(int x, int y, int w, int h)
 {
-    return DialogUnitsToPixels(QRect(x, y, w, h), QSize(7, 13));
+    return DialogUnitsToPixels(QRect(x, y, w, h), DialogBaseUnits(DialogFont()));
 }
 
 } // namespace
@@ -59,7 +60,28 @@ private slots:
 
     void baseUnitsOfTheDialogFont()
     {
-        QCOMPARE(DialogBaseUnits(DialogFont()), QSize(7, 13));
+        // The same test runs once more at 120 dpi (QT_FONT_DPI=120, see CMakeLists.txt).
+        QCOMPARE(DialogBaseUnits(DialogFont()), ScreenDpiY() == 120 ? QSize(8, 15) : QSize(7, 13));
+    }
+
+    void builtPageNormalised()
+    {
+        // A page built from dialog units at this screen's resolution, then normalised as
+        // the pages do: every edge divided by dpi / 96, the listed picture keeps its size.
+        QWidget page;
+        QVERIFY(BuildDialog(&page, kTemplate));
+        std::vector<QRect> built;
+        for (const res::ControlTemplate& c : kControls)
+            built.push_back(FindControl(&page, c.id)->geometry());
+        NormalizeDpiLayout(&page, NDL_POSITION);
+        NormalizeDpiLayout(&page, NDL_SIZE, {1002});
+        const float scale = static_cast<float>(ScreenDpiX()) / 96.0f;
+        for (std::size_t i = 0; i < kControls.size(); ++i) {
+            const QRect got = FindControl(&page, kControls[i].id)->geometry();
+            QCOMPARE(got.x(), static_cast<int>(static_cast<float>(built[i].x()) / scale));
+            if (kControls[i].id == 1002)
+                QCOMPARE(got.size(), built[i].size());
+        }
     }
 
     void dialogUnitsToPixels_data()
