@@ -211,6 +211,10 @@ private slots:
         QCOMPARE(ControlById<CStaticWithColor>(&page, 1003)->title(), QStringLiteral("Select"));
         QWidget other;
         QVERIFY(!BuildDialog(&other, 99999));
+        // One control made alone, with its dialog's text.
+        const res::DialogTemplate* builtIn = res::BuiltInDialog(103);
+        std::unique_ptr<QWidget> group(DialogBuilder::CreateStandardControl(*builtIn->Find(1003), 103, nullptr));
+        QCOMPARE(qobject_cast<CStaticWithColor*>(group.get())->title(), QStringLiteral("Select"));
         QVERIFY(!BuildDialog(nullptr, 103));
     }
 
