@@ -25,7 +25,7 @@ const cli = option('--cli');
 const templatesDir = option('--templates');
 const templates = tools.listTemplates(templatesDir);
 
-const TITLE = 'Fête du port — 2026';
+const TITLE = 'Fête du port — the harbour festival of 2026';
 const DESCRIPTION_LINES = ['Three days of music on the quay.', 'Filmed by the volunteers.', 'Pick a film on the menu.'];
 
 // The player size the site writer gives a video: wider than the page allows is scaled
@@ -152,6 +152,12 @@ for (const template of templates) {
                 assert.equal(page.frames().length, 4);
                 assert.ok((await top.locator('body').textContent()).includes(TITLE), 'the title frame shows the title');
                 await page.waitForFunction((t) => document.title === t, TITLE); // the browser shows the site title
+                const cut = await top.evaluate((t) => {
+                    const holders = [...document.body.querySelectorAll('*')].filter((e) =>
+                        e.textContent.includes(t) && ![...e.children].some((c) => c.textContent.includes(t)));
+                    return holders.map((e) => e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight);
+                }, TITLE);
+                assert.deepEqual(cut, [false], 'the title frame shows the whole title');
 
                 // The menu: Home, one button per video in list order, Get Flash Player when asked for.
                 const links = await side.locator('a').evaluateAll((as) =>
