@@ -306,10 +306,12 @@ void CIniFile::Parse(std::string_view bytes)
     std::erase_if(m_entries, [&](const Entry& entry) { return canonical[entry.section] == kNoSection; });
     for (Entry& entry : m_entries)
         entry.section = canonical[entry.section];
-    std::stable_sort(m_entries.begin(), m_entries.end(), [&](const Entry& a, const Entry& b) {
+    // Keys of one name stay in file order (their offsets rise), so the first one wins.
+    std::sort(m_entries.begin(), m_entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.section != b.section)
             return a.section < b.section;
-        return CompareNoCase(View(a.key), View(b.key)) < 0;
+        const int c = CompareNoCase(View(a.key), View(b.key));
+        return c != 0 ? c < 0 : a.key.off < b.key.off;
     });
 }
 

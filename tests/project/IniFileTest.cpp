@@ -53,7 +53,7 @@ const LookupCase kLookupCases[] = {
     {"zero_byte_ends_value", std::string("[S]\r\nKey=ab\0cd\r\n", 16), "S", "Key", 100, "ab"},
     {"bracket_without_close_is_a_line", "[S]\r\n[Key=v\r\n", "S", "[Key", 100, "v"},
     {"windows_1252", "[S]\r\nKey=caf\xE9 \x80\r\n", "S", "Key", 100, "caf\xC3\xA9 \xE2\x82\xAC"},
-    {"utf16le_bom", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0", 20), "S", "K", 100, "\xC3\xA9"},
+    {"utf16le_bom", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0", 18), "S", "K", 100, "\xC3\xA9"},
 };
 
 class IniLookup : public ::testing::TestWithParam<LookupCase>

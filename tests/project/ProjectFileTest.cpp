@@ -187,7 +187,7 @@ TEST_F(ProjectFileTest, ReadFailsOnlyWhenTheFileCannotBeRead)
     c.titleText = "stale";
     EXPECT_FALSE(ReadProjectFile(Path("missing.ksp"), c));
     EXPECT_FALSE(ReadProjectFile(m_dir.string(), c));
-    Put(Path("binary.ksp"), std::string("\0\xFF\x01[\x80=\n\0]", 10));
+    Put(Path("binary.ksp"), std::string("\0\xFF\x01[\x80=\n\0]", 9));
     ASSERT_TRUE(ReadProjectFile(Path("binary.ksp"), c));
     EXPECT_EQ(c.titleText, "");
     EXPECT_EQ(c.pageWidth, -1);
