@@ -1,9 +1,7 @@
-#include <QApplication>
-#include <QMessageBox>
+#include "app/DravellinApp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMessageBox::information(nullptr, "Kestrune", "Kestrune");
-    return 0;
+    kestrune::CDravellinApp app(argc, argv);
+    return app.Run();
 }

@@ -1,0 +1,113 @@
+#include "wizard/Prompter.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+#include "res/StringTable.h"
+#include "ui/ImageFileBrowseDialog.h"
+#include "ui/Resources.h"
+
+namespace kestrune::wizard {
+
+QString ConvertFileFilter(const QString& filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i].trimmed();
+        const QString patterns = parts[i + 1].trimmed();
+        if (desc.isEmpty() && patterns.isEmpty())
+            break;
+        // The description's own "(...)" list is for the eye; Qt reads the last one.
+        if (desc.endsWith(QLatin1Char(')'))) {
+            const qsizetype open = desc.lastIndexOf(QLatin1Char('('));
+            if (open > 0)
+                desc = desc.left(open).trimmed();
+        }
+        QString list = patterns;
+        list.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(desc, list);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+MessageAnswer QtPrompter::message(QWidget* owner, int, const QString& text, BoxIcon icon, MessageButtons buttons)
+{
+    QMessageBox::Icon qicon = QMessageBox::Warning;
+    switch (icon) {
+    case BoxIcon::Exclamation:
+        qicon = QMessageBox::Warning;
+        break;
+    case BoxIcon::Stop:
+        qicon = QMessageBox::Critical;
+        break;
+    case BoxIcon::Question:
+        qicon = QMessageBox::Question;
+        break;
+    case BoxIcon::Information:
+        qicon = QMessageBox::Information;
+        break;
+    }
+    const auto qbuttons = buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
+    QMessageBox box(qicon, LoadResString(res::IDS_CAPTION), text, qbuttons, owner);
+    const int r = box.exec();
+    if (buttons == MessageButtons::Ok)
+        return MessageAnswer::Ok;
+    return r == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+QString QtPrompter::openFile(QWidget* owner, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(owner, QString(), QString(), ConvertFileFilter(filter));
+}
+
+QString QtPrompter::saveFile(QWidget* owner, const QString& filter, const QString& initialPath,
+                             const QString& defaultSuffix)
+{
+    QFileDialog dialog(owner, QString(), QString(), ConvertFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (!initialPath.isEmpty())
+        dialog.selectFile(initialPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtPrompter::browseFolder(QWidget* owner, const QString& title)
+{
+    return QFileDialog::getExistingDirectory(owner, title);
+}
+
+QString QtPrompter::browseImage(QWidget* owner, const QString& initialFile, const QString& filter)
+{
+    CImageFileBrowseDialog dialog(initialFile, filter, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.GetPathName();
+}
+
+int QtPrompter::exec(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+bool QtLauncher::openLocalPath(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtLauncher::startDetached(const QString& program, const QStringList& arguments)
+{
+    if (!QFileInfo(program).isExecutable())
+        return false;
+    return QProcess::startDetached(program, arguments);
+}
+
+} // namespace kestrune::wizard

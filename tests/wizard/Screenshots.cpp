@@ -1,0 +1,142 @@
+// Renders every wizard page and dialog to PNG files, filled in as a user would fill
+// them, for a person to look at (scripts/screenshot runs it under Xvfb).
+//
+//   kestrune-screenshots OUTDIR [MEDIA_FOLDER]
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "ui/AboutDlg.h"
+#include "ui/LayoutHelpers.h"
+#include "ui/VertScrollImageListBox.h"
+#include "wizard/DravellinDlg.h"
+#include "wizard/FinishedDialog.h"
+#include "wizard/MenuChoicePage.h"
+#include "wizard/SelectVideoFileDialog.h"
+#include "wizard/VideoDimensionsDlg.h"
+#include "wizard/WizPages.h"
+#include "wizard/WizardReporter.h"
+
+#include "WizardTestSupport.h"
+
+using namespace kestrune;
+
+namespace {
+
+QString g_out;
+int g_failures = 0;
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+void Save(QWidget* w, const QString& name)
+{
+    Settle();
+    const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
+    if (!w->grab().save(file)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+        ++g_failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(file));
+}
+
+template <class T> T* Ctl(QWidget* w, int id)
+{
+    return ControlById<T>(w, id);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kestrune-screenshots OUTDIR [MEDIA_FOLDER]\n");
+        return 2;
+    }
+    g_out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_out);
+    const QString media = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::homePath();
+
+    test::FakePrompter prompter;
+    test::FakeLauncher launcher;
+    CDravellinDlg frame(prompter, launcher);
+    frame.SetCommandLinePath(QDir(g_out).filePath(QStringLiteral("My Show.ksp")).toStdString());
+    frame.show();
+    Save(&frame, QStringLiteral("page1-open-existing"));
+    Ctl<QRadioButton>(frame.Page1(), 1040)->click();
+    Save(&frame, QStringLiteral("page1-new"));
+    frame.OnButtonNext();
+    Save(&frame, QStringLiteral("page2-no-size"));
+    Ctl<QRadioButton>(frame.Page2(), 1005)->click();
+    frame.OnButtonNext();
+    if (frame.Page3()->Chooser()->List()->GetCount() > 0)
+        frame.Page3()->Chooser()->List()->SetCurSel(0, true);
+    frame.Page3()->Chooser()->SelectItemByPath(frame.Page3()->Chooser()->GetSelectedPath());
+    Save(&frame, QStringLiteral("page3"));
+    frame.OnButtonNext();
+    Ctl<QLineEdit>(frame.Page4(), 1008)->setText(QStringLiteral("Summer Holidays 2026"));
+    if (auto* d = Ctl<QPlainTextEdit>(frame.Page4(), 1010))
+        d->setPlainText(QStringLiteral("Two weeks at the sea.\nFilmed with the old camera."));
+    Ctl<QLineEdit>(frame.Page4(), 1012)->setText(media + QStringLiteral("/logo.gif"));
+    Save(&frame, QStringLiteral("page4"));
+    frame.OnButtonNext();
+    frame.Page5()->AddVideo((media + QStringLiteral("/beach.avi")).toStdString(), "At the beach");
+    frame.Page5()->AddVideo((media + QStringLiteral("/boat.wmv")).toStdString(), "The boat trip");
+    frame.Page5()->AddVideo((media + QStringLiteral("/intro.swf")).toStdString(), "Intro");
+    frame.Page5()->AddVideo((media + QStringLiteral("/dance.gif")).toStdString(), "Dancing");
+    Save(&frame, QStringLiteral("page5"));
+    frame.OnButtonNext();
+    Save(&frame, QStringLiteral("page6"));
+    frame.OnButtonNext();
+    Ctl<QLineEdit>(frame.Page7(), 1022)->setText(QDir::homePath() + QStringLiteral("/Sites/holidays/"));
+    Save(&frame, QStringLiteral("page7"));
+
+    CSelectVideoFileDialog entry(prompter, &frame);
+    entry.m_strVideoFile = (media + QStringLiteral("/beach.avi")).toStdString();
+    entry.m_strVideoTitle = "At the beach";
+    entry.show();
+    Save(&entry, QStringLiteral("dialog-video-entry"));
+    entry.hide();
+
+    CVideoDimensionsDlg dims(prompter, &frame);
+    dims.m_nWidth = 1024;
+    dims.m_nHeight = 768;
+    dims.m_strFileName = media + QStringLiteral("/boat.wmv");
+    dims.show();
+    Save(&dims, QStringLiteral("dialog-dimensions"));
+    dims.hide();
+
+    CFinishedDialog finished(&frame);
+    finished.show();
+    Save(&finished, QStringLiteral("dialog-finished"));
+    finished.hide();
+
+    CWizardReporter reporter(prompter, &frame);
+    CopyProgress step;
+    step.file = "beach_0.avi";
+    step.bytesDone = 700ull << 20;
+    step.bytesTotal = 2300ull << 20;
+    reporter.progress(step);
+    if (reporter.ProgressWindow())
+        Save(reporter.ProgressWindow(), QStringLiteral("dialog-progress"));
+    reporter.Finish();
+
+    CAboutDlg about(&frame);
+    about.show();
+    Save(&about, QStringLiteral("dialog-about"));
+    about.hide();
+    return g_failures ? 1 : 0;
+}

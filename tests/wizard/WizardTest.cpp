@@ -1,0 +1,637 @@
+// The wizard driven as a user drives it: real pages and dialogs, every modal question
+// answered through the fake prompter, no timers.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include <fstream>
+#include <functional>
+
+#include "project/ProjectFile.h"
+#include "res/StringTable.h"
+#include "site/SiteWriter.h"
+#include "site/TemplateCatalogue.h"
+#include "ui/LayoutHelpers.h"
+#include "ui/VertScrollImageListBox.h"
+#include "wizard/DravellinDlg.h"
+#include "wizard/FinishedDialog.h"
+#include "wizard/MenuChoicePage.h"
+#include "wizard/SelectVideoFileDialog.h"
+#include "wizard/VideoDimensionsDlg.h"
+#include "wizard/WizPages.h"
+#include "wizard/WizardReporter.h"
+
+#include "WizardTestSupport.h"
+
+using namespace kestrune;
+using kestrune::test::FakeLauncher;
+using kestrune::test::FakePrompter;
+using kestrune::test::TinyGif;
+using kestrune::test::WriteFile;
+using wizard::MessageAnswer;
+
+namespace {
+
+template <class T> T* Ctl(QWidget* w, int id)
+{
+    T* c = ControlById<T>(w, id);
+    if (!c)
+        qFatal("control %d missing", id);
+    return c;
+}
+
+void SetMultiLine(QWidget* w, const QString& text)
+{
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        p->setPlainText(text);
+    else if (auto* t = qobject_cast<QTextEdit*>(w))
+        t->setPlainText(text);
+}
+
+void Click(QWidget* w, int id)
+{
+    QAbstractButton* b = Ctl<QAbstractButton>(w, id);
+    QVERIFY2(b->isEnabled(), qPrintable(QStringLiteral("button %1 disabled").arg(id)));
+    b->click();
+}
+
+// A dialog handler that fills the video entry dialog and presses OK.
+std::function<int(QDialog&)> EnterVideo(const QString& file, const QString& title)
+{
+    return [file, title](QDialog& d) {
+        Ctl<QLineEdit>(&d, 1018)->setText(file);
+        Ctl<QLineEdit>(&d, 1019)->setText(title);
+        Ctl<QAbstractButton>(&d, 1020)->click();
+        return d.result();
+    };
+}
+
+std::function<int(QDialog&)> PressButton(int id)
+{
+    return [id](QDialog& d) {
+        Ctl<QAbstractButton>(&d, id)->click();
+        return d.result();
+    };
+}
+
+} // namespace
+
+class WizardTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_templates;
+    QString m_media;
+
+    QString path(const QString& rel) const { return m_dir.filePath(rel); }
+
+    // One design for 800 ("blue_800") that holds every placeholder and block.
+    void makeTemplates()
+    {
+        m_templates = path(QStringLiteral("templates/"));
+        const QString T = m_templates + QStringLiteral("blue_800");
+        WriteFile(T + QStringLiteral(".page_tn.gif"), TinyGif());
+        WriteFile(T + QStringLiteral("_frameset.htm"),
+                  "<frameset><frame src=blue_800_sideframe.htm><frame src=blue_800_topframe.htm>"
+                  "<frame src=blue_800_videoframe.htm></frameset>");
+        WriteFile(T + QStringLiteral("_sideframe.htm"),
+                  "<a>_INSERT_HOME_BUTTON_TEXT_</a>_GET_FLASH_BUTTON_BLOCK_BEGIN_<a>_INSERT_GET_FLASH_PLAYER_TEXT_</a>"
+                  "_GET_FLASH_BUTTON_BLOCK_END__BUTTON_BLOCK_BEGIN_<a href=_INSERT_VIDEO_PAGE_FILENAME_>"
+                  "_INSERT_VIDEO_TITLE_</a>_BUTTON_BLOCK_END_");
+        WriteFile(T + QStringLiteral("_topframe.htm"), "<h1>_INSERT_TOP_TITLE_</h1>");
+        WriteFile(T + QStringLiteral("_videoframe.htm"),
+                  "<h2>_INSERT_TITLE_TEXT_</h2><p>_INSERT_DESCRIPTION_TEXT_</p>"
+                  "_IMAGE_BLOCK_BEGIN_<img src=_INSERT_IMAGE_FILE_NAME_>_IMAGE_BLOCK_END_");
+        WriteFile(T + QStringLiteral("_style.css"), "body{}");
+        for (const char* embed : {kFlashEmbedTemplate, kGifEmbedTemplate, kMediaPlayerEmbedTemplate})
+            WriteFile(m_templates + QString::fromLatin1(embed),
+                      "<embed src=_INSERT_VIDEO_FILE_NAME_ width=_INSERT_PLAYER_WIDTH_ height=_INSERT_PLAYER_HEIGHT_>");
+    }
+
+    std::unique_ptr<CDravellinDlg> makeFrame(FakePrompter& prompter, FakeLauncher& launcher,
+                                             const std::string& commandLine = {})
+    {
+        auto frame = std::make_unique<CDravellinDlg>(prompter, launcher, m_templates.toStdString());
+        frame->SetCommandLinePath(commandLine);
+        frame->show();
+        return frame;
+    }
+
+    // Walks a fresh frame with valid input up to page `target`.
+    void advanceTo(CDravellinDlg& frame, FakePrompter& prompter, int target, const QString& video = {})
+    {
+        if (target >= 2)
+            frame.OnButtonNext();
+        if (target >= 3) {
+            Ctl<QRadioButton>(frame.Page2(), 1004)->click();
+            frame.OnButtonNext();
+        }
+        if (target >= 4) {
+            frame.Page3()->Chooser()->List()->SetCurSel(0, true);
+            frame.OnButtonNext();
+        }
+        if (target >= 5)
+            frame.OnButtonNext();
+        if (target >= 6) {
+            if (!video.isEmpty()) {
+                prompter.dialogHandlers.push_back(EnterVideo(video, QStringLiteral("Clip")));
+                Click(frame.Page5(), 1015);
+            }
+            frame.OnButtonNext();
+        }
+        if (target >= 7)
+            frame.OnButtonNext();
+        QCOMPARE(frame.CurrentPage(), target);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        makeTemplates();
+        m_media = path(QStringLiteral("media/"));
+        WriteFile(m_media + QStringLiteral("anim.gif"), TinyGif());
+        WriteFile(m_media + QStringLiteral("clip.SWF"), QByteArray("not really a movie"));
+        WriteFile(m_media + QStringLiteral("movie.avi"), QByteArray("RIFF"));
+        WriteFile(m_media + QStringLiteral("logo.gif"), TinyGif());
+    }
+
+    // A new project from page 1 to a written site, then saved, reopened from the
+    // command line and written again.
+    void newProjectWritesSiteAndReopens()
+    {
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher);
+        QVERIFY(!FindControl(frame.get(), 4)->isVisible());
+
+        frame->OnButtonNext(); // new project: nothing checked
+        QCOMPARE(frame->CurrentPage(), 2);
+        QVERIFY(FindControl(frame.get(), 4)->isVisible());
+        Ctl<QRadioButton>(frame->Page2(), 1004)->click();
+        frame->OnButtonNext();
+        QCOMPARE(frame->CurrentPage(), 3);
+        QCOMPARE(frame->Page3()->Chooser()->List()->GetCount(), 1);
+        frame->Page3()->Chooser()->List()->SetCurSel(0, true);
+        QCOMPARE(frame->Page3()->GetTemplateName(), std::string("blue_800"));
+        frame->OnButtonNext();
+
+        Ctl<QLineEdit>(frame->Page4(), 1008)->setText(QStringLiteral("My Show"));
+        SetMultiLine(Ctl<QWidget>(frame->Page4(), 1010), QStringLiteral("line one\nline two"));
+        Ctl<QLineEdit>(frame->Page4(), 1012)->setText(m_media + QStringLiteral("logo.gif"));
+        frame->OnButtonNext();
+        QCOMPARE(frame->Project().DescriptionText, std::string("line one\r\nline two"));
+
+        prompter.dialogHandlers.push_back(EnterVideo(m_media + QStringLiteral("anim.gif"), QStringLiteral("Anim")));
+        Click(frame->Page5(), 1015);
+        QCOMPARE(frame->Page5()->GetVideoCount(), 1);
+        frame->OnButtonNext();
+
+        const QString project = path(QStringLiteral("saved/show.ksp"));
+        QDir().mkpath(path(QStringLiteral("saved")));
+        prompter.fileAnswers.push_back(path(QStringLiteral("saved/show"))); // ".ksp" appended
+        Click(frame->Page6(), 1039);
+        QVERIFY(QFileInfo::exists(project));
+        QVERIFY(prompter.messages.empty());
+        frame->OnButtonNext();
+
+        const QString site = path(QStringLiteral("site one"));
+        Ctl<QLineEdit>(frame->Page7(), 1022)->setText(site);
+        prompter.dialogHandlers.push_back(PressButton(1024)); // Close
+        QSignalSpy finished(frame.get(), &QDialog::finished);
+        frame->OnButtonNext();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), 1);
+        QVERIFY(prompter.messages.empty());
+        for (const char* f : {"index.htm", "default.htm", "blue_800_sideframe.htm", "blue_800_topframe.htm",
+                              "blue_800_videoframe.htm", "blue_800_style.css", "logo.gif"})
+            QVERIFY2(QFileInfo::exists(site + QLatin1Char('/') + QLatin1String(f)), f);
+        const std::string videoFile = (m_media + QStringLiteral("anim.gif")).toStdString();
+        QVERIFY(QFileInfo::exists(site + QLatin1Char('/') + QString::fromStdString(MakeVideoCopyName(videoFile, 0))));
+        QVERIFY(QFileInfo::exists(site + QLatin1Char('/') + QString::fromStdString(MakeVideoPageName(videoFile, 0))));
+
+        // Reopen from the command line, quoted and followed by blanks, and write again.
+        FakePrompter again;
+        auto reopened = makeFrame(again, launcher, project.toStdString());
+        QVERIFY(Ctl<QRadioButton>(reopened->Page1(), 1041)->isChecked());
+        QVERIFY(Ctl<QLineEdit>(reopened->Page1(), 1042)->isEnabled());
+        reopened->OnButtonNext();
+        QCOMPARE(reopened->windowTitle(), QStringLiteral("Kestrune - show.ksp"));
+        QVERIFY(Ctl<QRadioButton>(reopened->Page2(), 1004)->isChecked());
+        reopened->OnButtonNext();
+        QCOMPARE(reopened->Page3()->GetTemplateName(), std::string("blue_800"));
+        QCOMPARE(reopened->Page3()->Chooser()->PreviewIndex(), 0);
+        reopened->OnButtonNext();
+        QCOMPARE(Ctl<QLineEdit>(reopened->Page4(), 1008)->text(), QStringLiteral("My Show"));
+        reopened->OnButtonNext();
+        QCOMPARE(reopened->Page5()->GetVideoTitle(0), std::string("Anim"));
+        reopened->OnButtonNext();
+        again.fileAnswers.push_back({});
+        Click(reopened->Page6(), 1039);
+        QCOMPARE(again.lastSaveInitial, project); // proposes the opened project's path
+        reopened->OnButtonNext();
+        Ctl<QLineEdit>(reopened->Page7(), 1022)->setText(site);
+        again.yesNoAnswers.push_back(MessageAnswer::Yes);
+        again.dialogHandlers.push_back(PressButton(1027)); // Open Folder
+        reopened->OnButtonNext();
+        QCOMPARE(again.lastId(), int(res::IDS_FOLDER_NOT_EMPTY));
+        QCOMPARE(launcher.opened.last(), site + QLatin1Char('/'));
+    }
+
+    // Every check of Next, with its message, leaves the page as it was.
+    void nextChecksStayOnPage()
+    {
+        QDir().mkpath(path(QStringLiteral("full")));
+        WriteFile(path(QStringLiteral("full/old.htm")), "x");
+        struct Case
+        {
+            const char* name;
+            int page;
+            std::function<void(CDravellinDlg&)> set;
+            int message;
+            QString quoted;
+        };
+        const QString missing = path(QStringLiteral("nothing/here.ksp"));
+        const std::vector<Case> cases = {
+            {"open without path", 1,
+             [](CDravellinDlg& f) { Ctl<QRadioButton>(f.Page1(), 1041)->click(); },
+             res::IDS_NO_PROJECT_FILE, {}},
+            {"open missing file", 1,
+             [&](CDravellinDlg& f) {
+                 Ctl<QRadioButton>(f.Page1(), 1041)->click();
+                 Ctl<QLineEdit>(f.Page1(), 1042)->setText(missing);
+             },
+             res::IDS_PROJECT_NOT_FOUND, missing},
+            {"no page size", 2, [](CDravellinDlg&) {}, res::IDS_SELECT_PAGE_SIZE, {}},
+            {"no template for 1024", 3, [](CDravellinDlg& f) {
+                 f.OnButtonBack();
+                 Ctl<QRadioButton>(f.Page2(), 1005)->click();
+                 f.OnButtonNext();
+             },
+             res::IDS_SELECT_TEMPLATE, {}},
+            {"missing picture", 4,
+             [&](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page4(), 1012)->setText(path(QStringLiteral("no.gif"))); },
+             res::IDS_IMAGE_NOT_FOUND, {}},
+            {"picture is a folder", 4,
+             [&](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page4(), 1012)->setText(m_media); },
+             res::IDS_IMAGE_NOT_FOUND, {}},
+            {"no destination", 7, [](CDravellinDlg&) {}, res::IDS_NO_DEST_FOLDER, {}},
+            {"relative destination", 7,
+             [](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page7(), 1022)->setText(QStringLiteral("site")); },
+             res::IDS_FOLDER_NOT_CREATED, QStringLiteral("site/")},
+            {"folder not empty, No", 7,
+             [&](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page7(), 1022)->setText(path(QStringLiteral("full"))); },
+             res::IDS_FOLDER_NOT_EMPTY, {}},
+        };
+        for (const Case& c : cases) {
+            FakePrompter prompter;
+            prompter.yesNoAnswers.push_back(MessageAnswer::No);
+            FakeLauncher launcher;
+            auto frame = makeFrame(prompter, launcher);
+            advanceTo(*frame, prompter, c.page);
+            c.set(*frame);
+            const QString title = frame->windowTitle();
+            frame->OnButtonNext();
+            QVERIFY2(frame->CurrentPage() == c.page, c.name);
+            QVERIFY2(prompter.lastId() == c.message, c.name);
+            QVERIFY2(c.quoted.isEmpty() || prompter.messages.back().text.contains(c.quoted), c.name);
+            QVERIFY2(frame->windowTitle() == title, c.name);
+            QVERIFY2(frame->isVisible(), c.name);
+            QVERIFY2(prompter.dialogsRun == 0, c.name); // the finished dialog never came
+        }
+        QCOMPARE(QDir(path(QStringLiteral("full"))).entryList(QDir::Files).size(), 1);
+    }
+
+    // Back runs no checks and no data exchange; Cancel ends at once; Enter and Esc do nothing.
+    void backCancelAndKeys()
+    {
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher);
+        advanceTo(*frame, prompter, 4);
+        Ctl<QLineEdit>(frame->Page4(), 1012)->setText(path(QStringLiteral("no.gif")));
+        frame->OnButtonBack();
+        QCOMPARE(frame->CurrentPage(), 3);
+        QVERIFY(prompter.messages.empty());
+        frame->OnButtonNext();
+        QCOMPARE(Ctl<QLineEdit>(frame->Page4(), 1012)->text(), path(QStringLiteral("no.gif")));
+        frame->OnButtonBack();
+        frame->OnButtonBack();
+        frame->OnButtonBack();
+        QCOMPARE(frame->CurrentPage(), 1);
+        QVERIFY(!FindControl(frame.get(), 4)->isVisible());
+
+        frame->OnButtonNext();
+        for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(Ctl<QRadioButton>(frame->Page2(), 1004), static_cast<Qt::Key>(key));
+            QTest::keyClick(frame.get(), static_cast<Qt::Key>(key));
+        }
+        QCOMPARE(frame->CurrentPage(), 2);
+        QVERIFY(frame->isVisible());
+        QVERIFY(frame->Page2()->isVisible());
+
+        QSignalSpy finished(frame.get(), &QDialog::finished);
+        Click(frame.get(), 1032);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+        QVERIFY(prompter.messages.empty());
+    }
+
+    // Same path with other letter case keeps the edited list but re-reads the rest;
+    // "New project" afterwards keeps every field.
+    void projectReadingRules()
+    {
+        CProject a;
+        a.SetPageWidth(800);
+        a.TemplateName = "blue_800";
+        a.TitleText = "First";
+        a.AddVideo((m_media + QStringLiteral("anim.gif")).toStdString(), "One");
+        a.AddVideo((m_media + QStringLiteral("movie.avi")).toStdString(), "Two");
+        const QString upper = path(QStringLiteral("rules/Show.ksp"));
+        const QString lower = path(QStringLiteral("rules/show.ksp"));
+        QDir().mkpath(path(QStringLiteral("rules")));
+        QVERIFY(WriteProject(upper.toStdString(), a));
+        CProject b = a;
+        b.TitleText = "Second";
+        b.TemplateName.clear(); // an empty name keeps the one held
+        b.ClearVideos();
+        b.AddVideo((m_media + QStringLiteral("logo.gif")).toStdString(), "Other");
+        QVERIFY(WriteProject(lower.toStdString(), b));
+
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher, upper.toStdString());
+        frame->OnButtonNext();
+        QCOMPARE(frame->Page5()->GetVideoCount(), 2);
+        frame->Page5()->findChild<QListWidget*>()->setCurrentRow(0);
+        Click(frame->Page5(), 1016); // remove "One"
+        frame->OnButtonBack();
+        Ctl<QLineEdit>(frame->Page1(), 1042)->setText(lower);
+        frame->OnButtonNext();
+        QCOMPARE(frame->Page5()->GetVideoCount(), 1);
+        QCOMPARE(frame->Page5()->GetVideoTitle(0), std::string("Two"));
+        QCOMPARE(Ctl<QLineEdit>(frame->Page4(), 1008)->text(), QStringLiteral("Second"));
+        QCOMPARE(frame->Project().TemplateName, std::string("blue_800"));
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Kestrune - show.ksp"));
+
+        frame->OnButtonBack();
+        Ctl<QRadioButton>(frame->Page1(), 1040)->click();
+        QVERIFY(!Ctl<QLineEdit>(frame->Page1(), 1042)->isEnabled());
+        QCOMPARE(Ctl<QLineEdit>(frame->Page1(), 1042)->text(), lower);
+        frame->OnButtonNext();
+        QVERIFY(Ctl<QRadioButton>(frame->Page2(), 1004)->isChecked());
+        QCOMPARE(Ctl<QLineEdit>(frame->Page4(), 1008)->text(), QStringLiteral("Second"));
+        QCOMPARE(frame->Page5()->GetVideoCount(), 1);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Kestrune - show.ksp"));
+
+        // A size the wizard does not know unchecks the one chosen before.
+        CProject odd = b;
+        odd.PageWidthIndex = -1;
+        const QString oddPath = path(QStringLiteral("rules/odd.ksp"));
+        QVERIFY(WriteProject(oddPath.toStdString(), odd));
+        frame->OnButtonBack();
+        Ctl<QRadioButton>(frame->Page1(), 1041)->click();
+        Ctl<QLineEdit>(frame->Page1(), 1042)->setText(oddPath);
+        frame->OnButtonNext();
+        QVERIFY(!Ctl<QRadioButton>(frame->Page2(), 1004)->isChecked());
+        QVERIFY(!Ctl<QRadioButton>(frame->Page2(), 1005)->isChecked());
+        frame->OnButtonNext();
+        QCOMPARE(prompter.lastId(), int(res::IDS_SELECT_PAGE_SIZE));
+        QCOMPARE(frame->CurrentPage(), 2);
+    }
+
+    // The Get Flash Player box: enabled and checked on each arrival with a Flash movie.
+    void flashBoxRules()
+    {
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher);
+        advanceTo(*frame, prompter, 7, m_media + QStringLiteral("clip.SWF"));
+        auto* box = Ctl<QCheckBox>(frame->Page7(), 1043);
+        QVERIFY(box->isEnabled());
+        QVERIFY(box->isChecked());
+        box->click();
+        QVERIFY(!frame->Page7()->IsGetFlashButtonWanted());
+        frame->OnButtonBack();
+        frame->OnButtonNext();
+        QVERIFY(box->isChecked());
+        QVERIFY(frame->Page7()->IsGetFlashButtonWanted());
+
+        // Without a Flash movie the box is disabled; its old check mark means nothing.
+        frame->OnButtonBack();
+        frame->OnButtonBack();
+        frame->Page5()->ClearVideos();
+        frame->OnButtonNext();
+        frame->OnButtonNext();
+        QVERIFY(!box->isEnabled());
+        QVERIFY(box->isChecked());
+        QVERIFY(!frame->Page7()->IsGetFlashButtonWanted());
+    }
+
+    // The entry dialog's checks, and Add / Edit / Remove on the list.
+    void videoEntryAndList()
+    {
+        FakePrompter prompter;
+        CSelectVideoFileDialog dialog(prompter);
+        const QString gif = m_media + QStringLiteral("anim.gif");
+        struct Row
+        {
+            QString file, title;
+            int message; // 0 = accepted
+        };
+        const Row rows[] = {
+            {path(QStringLiteral("none.avi")), QStringLiteral("T"), res::IDS_VIDEO_NOT_FOUND_ENTRY},
+            {m_media, QStringLiteral("T"), res::IDS_VIDEO_NOT_FOUND_ENTRY},
+            {path(QStringLiteral("none.avi")), QString(), res::IDS_VIDEO_NOT_FOUND_ENTRY},
+            {gif, QString(), res::IDS_VIDEO_TITLE_MISSING},
+            {gif, QStringLiteral("  "), 0},
+        };
+        for (const Row& r : rows) {
+            prompter.messages.clear();
+            dialog.setResult(0);
+            dialog.show();
+            Ctl<QLineEdit>(&dialog, 1018)->setText(r.file);
+            Ctl<QLineEdit>(&dialog, 1019)->setText(r.title);
+            Ctl<QAbstractButton>(&dialog, 1020)->click();
+            if (r.message) {
+                QCOMPARE(prompter.messages.size(), size_t(1));
+                QCOMPARE(prompter.lastId(), r.message);
+                QVERIFY(dialog.isVisible());
+            } else {
+                QVERIFY(prompter.messages.empty());
+                QCOMPARE(dialog.result(), int(QDialog::Accepted));
+                QCOMPARE(dialog.m_strVideoTitle, std::string("  "));
+            }
+        }
+
+        CProject project;
+        CWizPage5 page(project, prompter, nullptr);
+        page.show();
+        auto* list = page.findChild<QListWidget*>();
+        QVERIFY(list);
+        QString backslashed = gif;
+        backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        for (const char* title : {"A", "B", "C"}) {
+            prompter.dialogHandlers.push_back(EnterVideo(gif, QString::fromLatin1(title)));
+            Click(&page, 1015);
+        }
+        page.AddVideo(backslashed.toStdString(), "D"); // the other separator made native
+        QCOMPARE(page.GetVideoFile(3), gif.toStdString());
+        QCOMPARE(page.GetVideoFile(4), std::string());
+        list->setCurrentRow(0);
+        prompter.dialogHandlers.push_back([&](QDialog& d) {
+            auto& entry = static_cast<CSelectVideoFileDialog&>(d);
+            if (Ctl<QLineEdit>(&d, 1019)->text() != QStringLiteral("A"))
+                return int(QDialog::Rejected);
+            Ctl<QLineEdit>(&entry, 1019)->setText(QStringLiteral("A2"));
+            Ctl<QAbstractButton>(&entry, 1020)->click();
+            return entry.result();
+        });
+        Click(&page, 1017);
+        QCOMPARE(page.GetVideoCount(), 4);
+        QCOMPARE(page.GetVideoTitle(0), std::string("B"));
+        QCOMPARE(page.GetVideoTitle(3), std::string("A2"));
+        QCOMPARE(list->currentRow(), 3);
+        QVERIFY(Ctl<QAbstractButton>(&page, 1016)->isEnabled());
+        QVERIFY(Ctl<QAbstractButton>(&page, 1017)->isEnabled());
+
+        // Cancel on a double-clicked entry leaves it in its place.
+        list->setCurrentRow(1);
+        prompter.dialogHandlers.push_back(PressButton(2));
+        emit list->itemDoubleClicked(list->item(1));
+        QCOMPARE(page.GetVideoTitle(1), std::string("C"));
+
+        Click(&page, 1016);
+        QCOMPARE(page.GetVideoCount(), 3);
+        QVERIFY(!Ctl<QAbstractButton>(&page, 1016)->isEnabled());
+        QVERIFY(!Ctl<QAbstractButton>(&page, 1017)->isEnabled());
+    }
+
+    // The dimensions dialog takes 1 to 2000 only and cannot be escaped.
+    void dimensionsDialogRange()
+    {
+        FakePrompter prompter;
+        CVideoDimensionsDlg dialog(prompter);
+        dialog.m_nWidth = 1024;
+        dialog.m_nHeight = 768;
+        dialog.m_strFileName = QStringLiteral("/v/100%.avi");
+        dialog.show();
+        QVERIFY(Ctl<QLabel>(&dialog, 1037)->text().contains(QStringLiteral("\n/v/100%.avi\n")));
+        QCOMPARE(Ctl<QLineEdit>(&dialog, 1033)->text(), QStringLiteral("1024"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        struct Row
+        {
+            const char* width;
+            const char* height;
+            bool accepted;
+        };
+        const Row rows[] = {{"0", "5", false},  {"2001", "5", false}, {"", "5", false},
+                            {"5", "0", false},  {"5", "2001", false}, {"1", "2000", true},
+                            {"2000", "1", true}};
+        for (const Row& r : rows) {
+            prompter.messages.clear();
+            dialog.setResult(0);
+            dialog.show();
+            Ctl<QLineEdit>(&dialog, 1033)->setText(QString::fromLatin1(r.width));
+            Ctl<QLineEdit>(&dialog, 1034)->setText(QString::fromLatin1(r.height));
+            Ctl<QAbstractButton>(&dialog, 1035)->click();
+            QCOMPARE(dialog.result() == QDialog::Accepted, r.accepted);
+            QCOMPARE(prompter.messages.size(), size_t(r.accepted ? 0 : 1));
+            if (r.accepted) {
+                QCOMPARE(dialog.m_nWidth, QString::fromLatin1(r.width).toInt());
+                QCOMPARE(dialog.m_nHeight, QString::fromLatin1(r.height).toInt());
+            } else {
+                QVERIFY(prompter.messages.back().text.contains(QStringLiteral("integer")));
+            }
+        }
+    }
+
+    // Each choice of the finished dialog and what it launches.
+    void finishedDialogChoices()
+    {
+        struct Row
+        {
+            const char* name;
+            std::function<int(QDialog&)> answer;
+            bool openResult, startResult;
+            QString opened;    // what was opened, empty for nothing
+            bool upload;       // the upload tool was started
+            int message;       // message shown, 0 none
+            bool endsWizard;
+        };
+        const QString folder = path(QStringLiteral("web/"));
+        const std::vector<Row> rows = {
+            {"close", PressButton(1024), true, true, {}, false, 0, true},
+            {"open folder", PressButton(1027), true, true, folder, false, 0, true},
+            {"escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); return d.result(); }, true, true,
+             folder, false, 0, true},
+            {"view", PressButton(1026), true, true, folder + QStringLiteral("index.htm"), false, 0, true},
+            {"view fails", PressButton(1026), false, true, folder + QStringLiteral("index.htm"), false,
+             res::IDS_BROWSER_FAILED, true},
+            {"upload", PressButton(1025), true, true, {}, true, 0, true},
+            {"upload fails", PressButton(1025), true, false, {}, true, res::IDS_UPLOAD_TOOL_FAILED, false},
+        };
+        for (const Row& r : rows) {
+            FakePrompter prompter;
+            FakeLauncher launcher;
+            launcher.openResult = r.openResult;
+            launcher.startResult = r.startResult;
+            auto frame = makeFrame(prompter, launcher);
+            frame->SetProgramFolder(path(QStringLiteral("bin")));
+            prompter.dialogHandlers.push_back(r.answer);
+            QVERIFY2(frame->RunFinishedDialog(folder.toStdString()) == r.endsWizard, r.name);
+            QVERIFY2(launcher.opened == (r.opened.isEmpty() ? QStringList() : QStringList{r.opened}), r.name);
+            if (r.upload) {
+                QCOMPARE(launcher.startedProgram, path(QStringLiteral("bin/Ferrolink")));
+                QCOMPARE(launcher.startedArguments, QStringList{folder});
+            } else {
+                QVERIFY2(launcher.startedProgram.isEmpty(), r.name);
+            }
+            QVERIFY2(prompter.lastId() == r.message, r.name);
+        }
+    }
+
+    // The copy shows which file and how much of the whole is done.
+    void progressWindowShowsBytes()
+    {
+        FakePrompter prompter;
+        QWidget owner;
+        CWizardReporter reporter(prompter, &owner);
+        CopyProgress step;
+        step.file = "big_0.avi";
+        step.bytesDone = 512ull << 20;
+        step.bytesTotal = 2048ull << 20;
+        reporter.progress(step);
+        QVERIFY(reporter.ProgressWindow());
+        QVERIFY(reporter.ProgressWindow()->isVisible());
+        QVERIFY(reporter.ProgressWindow()->FileText().contains(QStringLiteral("big_0.avi")));
+        QCOMPARE(reporter.ProgressWindow()->Permille(), 250);
+        step.file = "next_1.avi";
+        step.bytesDone = step.bytesTotal;
+        reporter.progress(step);
+        QCOMPARE(reporter.ProgressWindow()->Permille(), 1000);
+        reporter.Finish();
+        QVERIFY(!reporter.ProgressWindow());
+
+        VideoDimensions asked{};
+        prompter.answerDimensionsByHandler = true;
+        prompter.dialogHandlers.push_back(PressButton(1035));
+        asked = reporter.askVideoDimensions("/v/x.avi", {1024, 768});
+        QCOMPARE(asked.width, 1024);
+        QCOMPARE(asked.height, 768);
+    }
+};
+
+QTEST_MAIN(WizardTest)
+#include "WizardTest.moc"

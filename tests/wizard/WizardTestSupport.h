@@ -1,0 +1,139 @@
+#pragma once
+// Test doubles for the wizard's modal interfaces and a tiny template design on disk.
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/LayoutHelpers.h"
+#include "wizard/Prompter.h"
+#include "wizard/VideoDimensionsDlg.h"
+
+namespace kestrune::test {
+
+struct ShownMessage
+{
+    int stringId;
+    QString text;
+    wizard::BoxIcon icon;
+};
+
+// Answers every modal question from queues and records what was shown.
+class FakePrompter final : public wizard::IPrompter
+{
+public:
+    std::vector<ShownMessage> messages;
+    std::deque<wizard::MessageAnswer> yesNoAnswers; // default Yes
+    std::deque<QString> fileAnswers;                // open/save/folder/image dialogs, in order
+    std::deque<std::function<int(QDialog&)>> dialogHandlers;
+    int dialogsRun = 0;
+    int dimensionQuestions = 0;
+    bool answerDimensionsByHandler = false;
+
+    wizard::MessageAnswer message(QWidget*, int stringId, const QString& text, wizard::BoxIcon icon,
+                                  wizard::MessageButtons buttons) override
+    {
+        messages.push_back({stringId, text, icon});
+        if (buttons == wizard::MessageButtons::Ok)
+            return wizard::MessageAnswer::Ok;
+        if (yesNoAnswers.empty())
+            return wizard::MessageAnswer::Yes;
+        const wizard::MessageAnswer a = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return a;
+    }
+    QString next()
+    {
+        if (fileAnswers.empty())
+            return {};
+        QString s = fileAnswers.front();
+        fileAnswers.pop_front();
+        return s;
+    }
+    QString openFile(QWidget*, const QString&) override { return next(); }
+    QString saveFile(QWidget*, const QString&, const QString& initial, const QString& suffix) override
+    {
+        lastSaveInitial = initial;
+        QString s = next();
+        if (!s.isEmpty() && QFileInfo(s).suffix().isEmpty())
+            s += QLatin1Char('.') + suffix;
+        return s;
+    }
+    QString browseFolder(QWidget*, const QString&) override { return next(); }
+    QString browseImage(QWidget*, const QString& initial, const QString&) override
+    {
+        lastImageInitial = initial;
+        return next();
+    }
+    // Shows the dialog (as a modal run would) and lets the queued handler drive it.
+    int exec(QDialog& dialog) override
+    {
+        ++dialogsRun;
+        dialog.setResult(0);
+        dialog.show();
+        int result = QDialog::Rejected;
+        // Sizes the probe cannot read are answered with the proposal, unless a test asks.
+        if (qobject_cast<CVideoDimensionsDlg*>(&dialog) && !answerDimensionsByHandler) {
+            ++dimensionQuestions;
+            if (auto* ok = ControlById<QAbstractButton>(&dialog, 1035))
+                ok->click();
+            result = dialog.result();
+        } else if (!dialogHandlers.empty()) {
+            auto handler = std::move(dialogHandlers.front());
+            dialogHandlers.pop_front();
+            result = handler(dialog);
+        }
+        dialog.hide();
+        return result;
+    }
+    int lastId() const { return messages.empty() ? 0 : messages.back().stringId; }
+    QString lastSaveInitial;
+    QString lastImageInitial;
+};
+
+class FakeLauncher final : public wizard::ILauncher
+{
+public:
+    QStringList opened;
+    QString startedProgram;
+    QStringList startedArguments;
+    bool openResult = true;
+    bool startResult = true;
+    bool openLocalPath(const QString& path) override
+    {
+        opened << path;
+        return openResult;
+    }
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        startedProgram = program;
+        startedArguments = arguments;
+        return startResult;
+    }
+};
+
+// A 1 x 1 GIF: enough for a thumbnail, a picture and a GIF "video".
+inline QByteArray TinyGif()
+{
+    static const unsigned char bytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                          0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00,
+                                          0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+                                          0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+}
+
+inline bool WriteFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+} // namespace kestrune::test
