@@ -15,7 +15,6 @@ CFinishedDialog::CFinishedDialog(QWidget* parent)
     for (const auto& [id, code] : buttons)
         if (auto* b = ControlById<QAbstractButton>(this, id))
             connect(b, &QAbstractButton::clicked, this, [this, code = code] { done(code); });
-    SizeToContent(0, 0);
 }
 
 } // namespace kestrune

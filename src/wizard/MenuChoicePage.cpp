@@ -12,7 +12,7 @@
 #include "site/TemplateCatalogue.h"
 #include "ui/DialogBuilder.h"
 #include "wizard/BuildHelpers.h"
-#include "ui/VertScrollImageListBox.h"
+#include "wizard/PictureList.h"
 #include "wizard/Prompter.h"
 
 namespace kestrune {
@@ -47,16 +47,19 @@ CMenuChoicePage::CMenuChoicePage(const std::string& templatesFolder, QWidget* pa
     : CGradientDialog(parent, true)
     , m_templatesFolder(AppendSeparator(templatesFolder))
 {
+    // QDialog makes itself a window unless told otherwise; the chooser lives inside page 3.
+    if (isWindow())
+        setWindowFlags(Qt::Widget);
     wizard::BuildFromTemplate(this, 130, DialogBuilder().Override(1006, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
-        return new CVertScrollImageListBox(p);
+        return new CPictureList(p);
     }));
-    m_list = ControlById<CVertScrollImageListBox>(this, 1006);
+    m_list = ControlById<CPictureList>(this, 1006);
     m_previewArea = ControlById<QWidget>(this, 1005);
     if (m_list) {
         m_list->SetBackColor(m_backColor);
         m_list->SetSelectColor(QColor(0, 0, 0));
         m_list->SetItemSize(167, 135);
-        connect(m_list, &CVertScrollImageListBox::itemClicked, this, &CMenuChoicePage::onListNotify);
+        connect(m_list, &CPictureList::pictureClicked, this, &CMenuChoicePage::onListNotify);
     }
     FillList();
 }

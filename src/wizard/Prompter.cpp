@@ -9,7 +9,6 @@
 #include <QUrl>
 
 #include "res/StringTable.h"
-#include "ui/ImageFileBrowseDialog.h"
 #include "ui/Resources.h"
 
 namespace kestrune::wizard {
@@ -87,10 +86,13 @@ QString QtPrompter::browseFolder(QWidget* owner, const QString& title)
 
 QString QtPrompter::browseImage(QWidget* owner, const QString& initialFile, const QString& filter)
 {
-    CImageFileBrowseDialog dialog(initialFile, filter, owner);
-    if (dialog.exec() != QDialog::Accepted)
+    QFileDialog dialog(owner, QString(), QString(), ConvertFileFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!initialFile.isEmpty())
+        dialog.selectFile(initialFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.GetPathName();
+    return dialog.selectedFiles().constFirst();
 }
 
 int QtPrompter::exec(QDialog& dialog)

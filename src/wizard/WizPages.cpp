@@ -18,7 +18,6 @@
 #include "ui/DialogBuilder.h"
 #include "wizard/BuildHelpers.h"
 #include "ui/LayoutHelpers.h"
-#include "ui/ListBoxDragable.h"
 #include "ui/Resources.h"
 #include "ui/StaticWithColor.h"
 #include "ui/TabCtrlCustom.h"
@@ -98,6 +97,9 @@ CWizPageBase::CWizPageBase(int templateId, int titleStringId, CProject& project,
     , m_prompter(prompter)
     , m_titleStringId(titleStringId)
 {
+    // QDialog makes itself a window unless told otherwise; a page lives inside the frame.
+    if (isWindow())
+        setWindowFlags(Qt::Widget);
     wizard::BuildFromTemplate(this, templateId, builder);
 }
 
@@ -312,8 +314,14 @@ void CWizPage4::onBrowse()
 
 CWizPage5::CWizPage5(CProject& project, wizard::IPrompter& prompter, QWidget* parent)
     : CWizPageBase(135, res::IDS_TAB_ADD_VIDEOS, project, prompter, parent,
-                   DialogBuilder().Override(1014, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
-                       return new CListBoxDragable(p);
+                   DialogBuilder().Override(1014, [](const res::ControlTemplate& c, QWidget* p) -> QWidget* {
+                       // Items are reordered by dragging them; each carries its path along.
+                       auto* list = qobject_cast<QListWidget*>(DialogBuilder::CreateStandardControl(c, 135, p));
+                       if (list) {
+                           list->setDragDropMode(QAbstractItemView::InternalMove);
+                           list->setDefaultDropAction(Qt::MoveAction);
+                       }
+                       return list;
                    }))
 {
     setUpPage(1001, {1007}, {1002});

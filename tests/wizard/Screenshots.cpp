@@ -14,9 +14,8 @@
 
 #include <cstdio>
 
-#include "ui/AboutDlg.h"
 #include "ui/LayoutHelpers.h"
-#include "ui/VertScrollImageListBox.h"
+#include "wizard/PictureList.h"
 #include "wizard/DravellinDlg.h"
 #include "wizard/FinishedDialog.h"
 #include "wizard/MenuChoicePage.h"
@@ -134,9 +133,10 @@ int main(int argc, char** argv)
         Save(reporter.ProgressWindow(), QStringLiteral("dialog-progress"));
     reporter.Finish();
 
-    CAboutDlg about(&frame);
-    about.show();
-    Save(&about, QStringLiteral("dialog-about"));
-    about.hide();
+    prompter.dialogHandlers.push_back([](QDialog& about) {
+        Save(&about, QStringLiteral("dialog-about"));
+        return 1;
+    });
+    frame.OnAbout();
     return g_failures ? 1 : 0;
 }
