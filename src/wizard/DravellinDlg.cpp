@@ -16,6 +16,7 @@
 #include "site/PathHelpers.h"
 #include "site/SiteWriter.h"
 #include "site/TemplateCatalogue.h"
+#include "ui/AboutDlg.h"
 #include "ui/DialogBuilder.h"
 #include "wizard/BuildHelpers.h"
 #include "ui/LayoutHelpers.h"
@@ -256,12 +257,7 @@ void CDravellinDlg::OnButtonHelp()
 
 void CDravellinDlg::OnAbout()
 {
-    CGradientDialog about(this);
-    wizard::BuildFromTemplate(&about, 100);
-    if (auto* version = ControlById<QLabel>(&about, 1027))
-        version->setText(version->text().replace(QLatin1String("%i"), QString::number(13)));
-    if (auto* ok = ControlById<QAbstractButton>(&about, 1))
-        connect(ok, &QAbstractButton::clicked, &about, &QDialog::accept);
+    CAboutDlg about(this);
     m_prompter.exec(about);
 }
 

@@ -12,7 +12,8 @@
 #include "site/TemplateCatalogue.h"
 #include "ui/DialogBuilder.h"
 #include "wizard/BuildHelpers.h"
-#include "wizard/PictureList.h"
+#include "ui/Colors.h"
+#include "ui/VertScrollImageListBox.h"
 #include "wizard/Prompter.h"
 
 namespace kestrune {
@@ -51,15 +52,15 @@ CMenuChoicePage::CMenuChoicePage(const std::string& templatesFolder, QWidget* pa
     if (isWindow())
         setWindowFlags(Qt::Widget);
     wizard::BuildFromTemplate(this, 130, DialogBuilder().Override(1006, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
-        return new CPictureList(p);
+        return new CVertScrollImageListBox(p);
     }));
-    m_list = ControlById<CPictureList>(this, 1006);
+    m_list = ControlById<CVertScrollImageListBox>(this, 1006);
     m_previewArea = ControlById<QWidget>(this, 1005);
     if (m_list) {
-        m_list->SetBackColor(m_backColor);
-        m_list->SetSelectColor(QColor(0, 0, 0));
+        m_list->SetBackColor(RGB(178, 178, 178));
+        m_list->SetSelectColor(RGB(0, 0, 0));
         m_list->SetItemSize(167, 135);
-        connect(m_list, &CPictureList::pictureClicked, this, &CMenuChoicePage::onListNotify);
+        connect(m_list, &CVertScrollImageListBox::itemClicked, this, &CMenuChoicePage::onListNotify);
     }
     FillList();
 }
@@ -101,13 +102,13 @@ void CMenuChoicePage::FillList()
             start = end + 1;
         }
         if (matches && IsPictureExtension(it->path().extension().string()))
-            m_list->AddItem(m_templatesFolder + name);
+            m_list->AddItem(ToQ(m_templatesFolder + name));
     }
 }
 
 void CMenuChoicePage::SelectItemByPath(const std::string& path)
 {
-    const int index = m_list ? m_list->FindItem(0, path) : -1;
+    const int index = m_list ? m_list->FindItem(0, ToQ(path)) : -1;
     if (index >= 0)
         m_list->SetCurSel(index, true);
     m_previewIndex = index;
@@ -118,7 +119,7 @@ std::string CMenuChoicePage::GetSelectedPath() const
 {
     if (!m_list || m_list->GetCurSel() < 0)
         return {};
-    return m_list->GetItemPath(m_list->GetCurSel());
+    return wizard::FromQ(m_list->GetItemPath(m_list->GetCurSel()));
 }
 
 void CMenuChoicePage::onListNotify()
@@ -164,7 +165,7 @@ void CMenuChoicePage::paintEvent(QPaintEvent* event)
     }
     if (m_previewIndex < 0 || !m_list)
         return;
-    const std::string item = m_list->GetItemPath(m_previewIndex);
+    const std::string item = wizard::FromQ(m_list->GetItemPath(m_previewIndex));
     if (item.empty())
         return;
     QImage picture = LoadPicture(PreviewPathForThumbnail(item));

@@ -10,7 +10,7 @@
 
 namespace kestrune {
 
-class CPictureList;
+class CVertScrollImageListBox;
 
 class CMenuChoicePage final : public CGradientDialog
 {
@@ -29,7 +29,7 @@ public:
     std::string GetSelectedPath() const;
     const std::string& Folder() const { return m_templatesFolder; }
     int PreviewIndex() const { return m_previewIndex; }
-    CPictureList* List() const { return m_list; }
+    CVertScrollImageListBox* List() const { return m_list; }
 
 public slots:
     void accept() override {}
@@ -44,7 +44,7 @@ private:
 
     std::string m_templatesFolder;
     std::string m_filter;
-    CPictureList* m_list = nullptr;
+    CVertScrollImageListBox* m_list = nullptr;
     QWidget* m_previewArea = nullptr;
     int m_previewIndex = -1;
     bool m_showPreview = true;

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "res/StringTable.h"
+#include "ui/ImageFileBrowseDialog.h"
 #include "ui/Resources.h"
 
 namespace kestrune::wizard {
@@ -86,13 +87,10 @@ QString QtPrompter::browseFolder(QWidget* owner, const QString& title)
 
 QString QtPrompter::browseImage(QWidget* owner, const QString& initialFile, const QString& filter)
 {
-    QFileDialog dialog(owner, QString(), QString(), ConvertFileFilter(filter));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!initialFile.isEmpty())
-        dialog.selectFile(initialFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    CImageFileBrowseDialog dialog(initialFile, filter, owner);
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.GetPathName();
 }
 
 int QtPrompter::exec(QDialog& dialog)

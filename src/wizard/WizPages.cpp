@@ -18,6 +18,7 @@
 #include "ui/DialogBuilder.h"
 #include "wizard/BuildHelpers.h"
 #include "ui/LayoutHelpers.h"
+#include "ui/ListBoxDragable.h"
 #include "ui/Resources.h"
 #include "ui/StaticWithColor.h"
 #include "ui/TabCtrlCustom.h"
@@ -314,13 +315,9 @@ void CWizPage4::onBrowse()
 
 CWizPage5::CWizPage5(CProject& project, wizard::IPrompter& prompter, QWidget* parent)
     : CWizPageBase(135, res::IDS_TAB_ADD_VIDEOS, project, prompter, parent,
-                   DialogBuilder().Override(1014, [](const res::ControlTemplate& c, QWidget* p) -> QWidget* {
-                       // Items are reordered by dragging them; each carries its path along.
-                       auto* list = qobject_cast<QListWidget*>(DialogBuilder::CreateStandardControl(c, 135, p));
-                       if (list) {
-                           list->setDragDropMode(QAbstractItemView::InternalMove);
-                           list->setDefaultDropAction(Qt::MoveAction);
-                       }
+                   DialogBuilder().Override(1014, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
+                       auto* list = new CListBoxDragable(p);
+                       list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                        return list;
                    }))
 {
@@ -335,6 +332,8 @@ CWizPage5::CWizPage5(CProject& project, wizard::IPrompter& prompter, QWidget* pa
         connect(list, &QListWidget::itemSelectionChanged, this, &CWizPage5::updateButtons);
         connect(list, &QListWidget::itemDoubleClicked, this, &CWizPage5::onEdit);
         connect(list->model(), &QAbstractItemModel::rowsMoved, this, &CWizPage5::updateButtons);
+        if (auto* dragable = qobject_cast<CListBoxDragable*>(list))
+            connect(dragable, &CListBoxDragable::selectionPressed, this, &CWizPage5::updateButtons);
     }
     updateData(false);
 }

@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "ui/LayoutHelpers.h"
-#include "wizard/PictureList.h"
+#include "ui/VertScrollImageListBox.h"
 #include "wizard/DravellinDlg.h"
 #include "wizard/FinishedDialog.h"
 #include "wizard/MenuChoicePage.h"

@@ -20,7 +20,7 @@
 #include "site/SiteWriter.h"
 #include "site/TemplateCatalogue.h"
 #include "ui/LayoutHelpers.h"
-#include "wizard/PictureList.h"
+#include "ui/VertScrollImageListBox.h"
 #include "wizard/DravellinDlg.h"
 #include "wizard/FinishedDialog.h"
 #include "wizard/MenuChoicePage.h"
