@@ -1,7 +1,7 @@
 // Renders every wizard page and dialog to PNG files, filled in as a user would fill
 // them, for a person to look at (scripts/screenshot runs it under Xvfb).
 //
-//   kestrune-screenshots OUTDIR [MEDIA_FOLDER]
+//   kestrune-screenshots OUTDIR [MEDIA_FOLDER]   (default OUTDIR/media)
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,7 +67,10 @@ int main(int argc, char** argv)
     }
     g_out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(g_out);
-    const QString media = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::homePath();
+    const QString media = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir(g_out).filePath(QStringLiteral("media"));
+    // The title page's Next wants the picture to exist.
+    if (!QFileInfo::exists(media + QStringLiteral("/logo.gif")))
+        test::WriteFile(media + QStringLiteral("/logo.gif"), test::TinyGif());
 
     test::FakePrompter prompter;
     test::FakeLauncher launcher;
