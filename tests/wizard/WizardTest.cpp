@@ -225,6 +225,7 @@ private slots:
         auto reopened = makeFrame(again, launcher, project.toStdString());
         QVERIFY(Ctl<QRadioButton>(reopened->Page1(), 1041)->isChecked());
         QVERIFY(Ctl<QLineEdit>(reopened->Page1(), 1042)->isEnabled());
+        QVERIFY(Ctl<QAbstractButton>(reopened->Page1(), 1017)->isEnabled());
         reopened->OnButtonNext();
         QCOMPARE(reopened->windowTitle(), QStringLiteral("Kestrune - show.ksp"));
         QVERIFY(Ctl<QRadioButton>(reopened->Page2(), 1004)->isChecked());
@@ -339,6 +340,12 @@ private slots:
         QCOMPARE(frame->CurrentPage(), 2);
         QVERIFY(frame->isVisible());
         QVERIFY(frame->Page2()->isVisible());
+
+        int helpAsked = 0;
+        frame->onHelp = [&] { ++helpAsked; };
+        Click(frame.get(), 5);
+        QTest::keyClick(Ctl<QRadioButton>(frame->Page2(), 1004), Qt::Key_F1);
+        QCOMPARE(helpAsked, 2);
 
         QSignalSpy finished(frame.get(), &QDialog::finished);
         Click(frame.get(), 1032);
