@@ -1,0 +1,14 @@
+// libFuzzer target: the Gif reader over arbitrary bytes must answer without crashing,
+// hanging or reading outside the buffer.
+
+#include "media/GifReader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    kestrune::VideoDimensions dimensions;
+    kestrune::media::ReadGifDimensionsFromMemory({reinterpret_cast<const std::byte*>(data), size}, dimensions);
+    return 0;
+}
