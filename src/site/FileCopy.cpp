@@ -93,11 +93,13 @@ std::uint64_t RegularFileSize(const std::string& path)
 
 bool CopyFileReplacing(const std::string& source, const std::string& dest, const CopyObserver& observer)
 {
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only regular files: a pipe or a device named in a project would block the open
+    // or never end (O_NONBLOCK keeps the open itself from waiting on a pipe).
+    Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat from{};
-    if (in.get() < 0 || ::fstat(in.get(), &from) != 0 || S_ISDIR(from.st_mode))
+    if (in.get() < 0 || ::fstat(in.get(), &from) != 0 || !S_ISREG(from.st_mode))
         return false;
-    const std::uint64_t total = S_ISREG(from.st_mode) ? static_cast<std::uint64_t>(from.st_size) : 0;
+    const std::uint64_t total = static_cast<std::uint64_t>(from.st_size);
     if (observer)
         observer(0, total);
 
@@ -116,11 +118,11 @@ bool CopyFileReplacing(const std::string& source, const std::string& dest, const
 
     std::uint64_t done = 0;
     bool ok = false;
-    if (S_ISREG(from.st_mode) && ::ioctl(out.get(), FICLONE, in.get()) == 0) {
+    if (::ioctl(out.get(), FICLONE, in.get()) == 0) {
         done = total;
         ok = true;
     } else {
-        bool kernelCopy = S_ISREG(from.st_mode);
+        bool kernelCopy = true;
         ok = true;
         while (kernelCopy) {
             ssize_t n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, kChunk, 0);

@@ -14,7 +14,8 @@ using CopyObserver = std::function<void(std::uint64_t done, std::uint64_t total)
 
 // Copies source to dest, replacing an existing dest. When both name the same file
 // nothing is written and the answer is true, so a file never truncates itself. False
-// when source cannot be read or dest cannot be created or written whole.
+// when source is not a regular file or cannot be read, or dest cannot be created or
+// written whole.
 bool CopyFileReplacing(const std::string& source, const std::string& dest, const CopyObserver& observer = {});
 
 // Size of a regular file, 0 for anything else.

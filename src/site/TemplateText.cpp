@@ -102,7 +102,7 @@ bool ExpandFirstBlock(std::string& text, std::string_view beginMarker, std::stri
 bool ReadTemplateFile(const std::string& path, std::string& text, SiteReporter& reporter)
 {
     text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st{};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrune::test {
@@ -57,6 +58,14 @@ TEST(FileCopy, FailuresAnswerFalse)
     EXPECT_FALSE(CopyFileReplacing(dir / "folder", dir / "dst"));
     EXPECT_FALSE(CopyFileReplacing(dir / "src", dir / "folder"));
     EXPECT_FALSE(CopyFileReplacing(dir / "src", dir / "no/such/folder/dst"));
+}
+
+TEST(FileCopy, PipesAndDevicesAreRefusedWithoutWaiting)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    EXPECT_FALSE(CopyFileReplacing(dir / "pipe", dir / "dst"));
+    EXPECT_FALSE(CopyFileReplacing("/dev/zero", dir / "dst"));
 }
 
 TEST(FileCopy, EmptyFile)
