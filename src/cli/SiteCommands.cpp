@@ -1,6 +1,7 @@
 // kestrune-cli build and templates: the wizard's last step without a window.
 
 #include "cli/Commands.h"
+#include "project/AsciiText.h"
 
 #include "project/PathUtil.h"
 #include "project/Project.h"
@@ -24,14 +25,6 @@ namespace kestrune::cli {
 namespace {
 
 constexpr const char* kTool = "kestrune-cli";
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 void PrintError(const std::string& text)
 {
@@ -191,7 +184,7 @@ int RunBuild(const BuildOptions& options)
                    std::to_string(width) + " wide in '" + templates + "' (see kestrune-cli templates)");
         return kExitFailure;
     }
-    project.TemplateName = Lower(project.TemplateName);
+    project.TemplateName = ToLowerAscii(project.TemplateName);
     if (!project.PictureFilePath.empty() && !FileExists(MakeSeparatorsNative(project.PictureFilePath))) {
         PrintMessage(res::IDS_IMAGE_NOT_FOUND, {});
         PrintError("picture: " + project.PictureFilePath);

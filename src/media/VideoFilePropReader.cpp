@@ -1,4 +1,5 @@
 #include "media/VideoFilePropReader.h"
+#include "project/AsciiText.h"
 
 #include "media/AsfReader.h"
 #include "media/AviReader.h"
@@ -29,11 +30,7 @@ bool CVideoFilePropReader::ReadDimensions(std::string path)
 {
     // The extension runs from the last '.' of the whole path, so a file without one in
     // a folder named "my.videos" has the supposed extension ".videos/clip".
-    std::string lower = path;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = ToLowerAscii(path);
     const std::string::size_type dot = lower.rfind('.');
     if (dot == std::string::npos)
         return false;

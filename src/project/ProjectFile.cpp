@@ -1,4 +1,5 @@
 #include "project/ProjectFile.h"
+#include "project/AsciiText.h"
 
 #include "project/IniFile.h"
 
@@ -54,23 +55,6 @@ int AtoiClamped(std::string_view s)
     if (negative)
         return value > INT_MAX ? INT_MIN : static_cast<int>(-value);
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 bool HasLineBreak(std::string_view s)
@@ -209,7 +193,7 @@ void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, CP
     project.TitleText = in.titleText;
     project.DescriptionText = in.descriptionText;
     project.PictureFilePath = in.pictureFilePath;
-    if (!SameIgnoringAsciiCase(path, loadedProjectPath)) {
+    if (!EqualsIgnoringAsciiCase(path, loadedProjectPath)) {
         loadedProjectPath = path;
         project.ClearVideos();
         for (const VideoEntry& v : in.videos)

@@ -1,4 +1,5 @@
 #include "site/SiteWriter.h"
+#include "project/AsciiText.h"
 
 #include "project/PathUtil.h"
 #include "project/Project.h"
@@ -54,15 +55,6 @@ std::string FolderPart(const std::string& path)
 {
     const size_t sep = path.rfind(kNativeSeparator);
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
-}
-
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    std::string lower = a;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower == b;
 }
 
 // One copy into the site, its bytes counted into the run's progress.
@@ -234,9 +226,9 @@ VideoKind VideoKindOf(const std::string& videoPath)
 {
     const size_t dot = videoPath.rfind('.');
     const std::string ext = dot == std::string::npos ? std::string() : videoPath.substr(dot + 1);
-    if (EqualsNoCase(ext, "swf"))
+    if (EqualsIgnoringAsciiCase(ext, "swf"))
         return VideoKind::Flash;
-    if (EqualsNoCase(ext, "gif"))
+    if (EqualsIgnoringAsciiCase(ext, "gif"))
         return VideoKind::Gif;
     return VideoKind::MediaPlayer;
 }

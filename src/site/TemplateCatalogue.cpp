@@ -1,4 +1,5 @@
 #include "site/TemplateCatalogue.h"
+#include "project/AsciiText.h"
 
 #include "project/PathUtil.h"
 
@@ -15,36 +16,14 @@ namespace {
 std::mutex g_folderMutex;
 std::string g_folderOverride;
 
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text)
-        c = AsciiLower(c);
-    return text;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
-}
-
 bool EndsWithNoCase(const std::string& text, const std::string& tail)
 {
-    return text.size() >= tail.size() && EqualsNoCase(text.substr(text.size() - tail.size()), tail);
+    return text.size() >= tail.size() && EqualsIgnoringAsciiCase(text.substr(text.size() - tail.size()), tail);
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& head)
 {
-    return text.size() >= head.size() && EqualsNoCase(text.substr(0, head.size()), head);
+    return text.size() >= head.size() && EqualsIgnoringAsciiCase(text.substr(0, head.size()), head);
 }
 
 std::string ExecutableFolder()
@@ -114,7 +93,7 @@ void SetTemplatesFolder(const std::string& folder)
 
 std::string MakeThumbnailFilter(int width)
 {
-    return AsciiLower("_" + std::to_string(width) + ".page_tn.");
+    return ToLowerAscii("_" + std::to_string(width) + ".page_tn.");
 }
 
 bool HasThumbnailExtension(const std::string& name)
@@ -134,7 +113,7 @@ std::vector<std::string> ListTemplateThumbnails(const std::string& folder, int w
     for (const Entry& entry : ListFolder(folder)) {
         if (entry.isFolder)
             continue;
-        if (AsciiLower(entry.name).find(filter) != std::string::npos && HasThumbnailExtension(entry.name))
+        if (ToLowerAscii(entry.name).find(filter) != std::string::npos && HasThumbnailExtension(entry.name))
             items.push_back(prefix + entry.name);
     }
     return items;
@@ -142,7 +121,7 @@ std::vector<std::string> ListTemplateThumbnails(const std::string& folder, int w
 
 std::string TemplateNameFromThumbnail(const std::string& thumbnailPath)
 {
-    const std::string lower = AsciiLower(thumbnailPath);
+    const std::string lower = ToLowerAscii(thumbnailPath);
     const size_t sep = lower.rfind(kNativeSeparator);
     if (sep == std::string::npos)
         return {};
@@ -157,7 +136,7 @@ bool IsListedTemplate(const std::string& folder, int width, const std::string& n
     if (!IsPlainFileName(name))
         return false;
     for (const std::string& thumbnail : ListTemplateThumbnails(folder, width))
-        if (TemplateNameFromThumbnail(thumbnail) == AsciiLower(name))
+        if (TemplateNameFromThumbnail(thumbnail) == ToLowerAscii(name))
             return true;
     return false;
 }
@@ -171,7 +150,7 @@ std::string PreviewPathForThumbnail(const std::string& thumbnailPath)
 {
     const size_t sep = thumbnailPath.rfind(kNativeSeparator);
     const std::string folder = sep == std::string::npos ? std::string() : thumbnailPath.substr(0, sep + 1);
-    std::string name = AsciiLower(sep == std::string::npos ? thumbnailPath : thumbnailPath.substr(sep + 1));
+    std::string name = ToLowerAscii(sep == std::string::npos ? thumbnailPath : thumbnailPath.substr(sep + 1));
     // Every "_tn." becomes "_prw."; the inserted text holds no "_tn." itself.
     for (size_t pos = name.find("_tn."); pos != std::string::npos; pos = name.find("_tn.", pos + 5))
         name.replace(pos, 4, "_prw.");
@@ -182,9 +161,9 @@ std::string EmbedTemplateForVideo(const std::string& videoPath)
 {
     const size_t dot = videoPath.rfind('.');
     const std::string ext = dot == std::string::npos ? std::string() : videoPath.substr(dot + 1);
-    if (EqualsNoCase(ext, "swf"))
+    if (EqualsIgnoringAsciiCase(ext, "swf"))
         return kFlashEmbedTemplate;
-    if (EqualsNoCase(ext, "gif"))
+    if (EqualsIgnoringAsciiCase(ext, "gif"))
         return kGifEmbedTemplate;
     return kMediaPlayerEmbedTemplate;
 }
@@ -197,7 +176,7 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name)
     if (::lstat((folder + name).c_str(), &st) == 0)
         return folder + name;
     for (const Entry& entry : ListFolder(folder))
-        if (EqualsNoCase(entry.name, name))
+        if (EqualsIgnoringAsciiCase(entry.name, name))
             return folder + entry.name;
     return folder + name;
 }
@@ -205,7 +184,7 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name)
 bool IsFrameTemplateOf(const std::string& fileName, const std::string& name)
 {
     for (const char* suffix : {kSideFrameSuffix, kTopFrameSuffix, kVideoFrameSuffix, kFramesetSuffix})
-        if (EqualsNoCase(fileName, name + suffix))
+        if (EqualsIgnoringAsciiCase(fileName, name + suffix))
             return true;
     return false;
 }

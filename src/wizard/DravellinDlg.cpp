@@ -34,31 +34,6 @@ using wizard::ToQ;
 
 namespace {
 
-// The text after the last '.', or the whole text when it has none.
-std::string ExtensionOf(const std::string& path)
-{
-    const size_t dot = path.rfind('.');
-    return dot == std::string::npos ? path : path.substr(dot + 1);
-}
-
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    const std::string_view bv(b);
-    if (a.size() != bv.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = bv[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // The part of path after its last separator (all of it without one).
 std::string FileNamePart(const std::string& path)
 {
@@ -210,7 +185,7 @@ void CDravellinDlg::OnButtonNext()
     case 6: {
         bool flash = false;
         for (int i = 0; i < m_page5->GetVideoCount() && !flash; ++i)
-            flash = EqualsNoCase(ExtensionOf(m_page5->GetVideoFile(i)), "swf");
+            flash = VideoKindOf(m_page5->GetVideoFile(i)) == VideoKind::Flash;
         m_page7->EnableGetFlashButton(flash);
         return moveTo(7);
     }

@@ -1,4 +1,5 @@
 #include "wizard/MenuChoicePage.h"
+#include "project/AsciiText.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -22,17 +23,9 @@ using wizard::ToQ;
 
 namespace {
 
-std::string LowerAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool IsPictureExtension(const std::string& ext)
 {
-    const std::string e = LowerAscii(ext);
+    const std::string e = ToLowerAscii(ext);
     return e == ".jpg" || e == ".jpeg" || e == ".gif" || e == ".bmp" || e == ".png";
 }
 
@@ -67,7 +60,7 @@ CMenuChoicePage::CMenuChoicePage(const std::string& templatesFolder, QWidget* pa
 
 void CMenuChoicePage::SetFilter(const std::string& filter)
 {
-    m_filter = LowerAscii(filter);
+    m_filter = ToLowerAscii(filter);
     FillList();
 }
 
@@ -89,7 +82,7 @@ void CMenuChoicePage::FillList()
         if (it->is_directory(typeError))
             continue;
         const std::string name = it->path().filename().string();
-        const std::string lower = LowerAscii(name);
+        const std::string lower = ToLowerAscii(name);
         bool matches = false;
         size_t start = 0;
         while (start <= m_filter.size()) {
