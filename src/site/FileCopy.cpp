@@ -43,20 +43,6 @@ private:
     int m_fd;
 };
 
-bool WriteAll(int fd, const char* p, size_t left)
-{
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Copies from the current offsets to the end of the source. done counts the bytes.
 bool ReadWriteLoop(int in, int out, std::uint64_t& done, std::uint64_t total, const CopyObserver& observer)
 {
@@ -70,7 +56,7 @@ bool ReadWriteLoop(int in, int out, std::uint64_t& done, std::uint64_t total, co
             return false;
         if (n == 0)
             return true;
-        if (!WriteAll(out, buffer.get(), static_cast<size_t>(n)))
+        if (!WriteAll(out, std::string_view(buffer.get(), static_cast<size_t>(n))))
             return false;
         done += static_cast<std::uint64_t>(n);
         sinceReport += static_cast<std::uint64_t>(n);
@@ -82,6 +68,22 @@ bool ReadWriteLoop(int in, int out, std::uint64_t& done, std::uint64_t total, co
 }
 
 } // namespace
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
 std::uint64_t RegularFileSize(const std::string& path)
 {

@@ -1,4 +1,5 @@
 #include "site/TemplateText.h"
+#include "site/FileCopy.h"
 
 #include "res/StringTable.h"
 #include "site/SiteReporter.h"
@@ -21,22 +22,6 @@ bool FindFirstBlock(const std::string& text, std::string_view beginMarker, std::
     b = text.find(beginMarker);
     e = text.find(endMarker);
     return b != std::string::npos && e != std::string::npos && e >= b + beginMarker.size();
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
