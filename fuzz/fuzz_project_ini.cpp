@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ProjectFileContents c;
     ReadProjectText(bytes, c);
     // Whatever the file holds, the reader hands out UTF-8 within the limits.
-    Check(IsValidUtf8(c.templateName) && IsValidUtf8(c.titleText) && IsValidUtf8(c.descriptionText)
-          && IsValidUtf8(c.pictureFilePath));
+    Check(IsValidUtf8(c.templateName) && IsValidUtf8(c.titleText) && IsValidUtf8(c.descriptionText) &&
+          IsValidUtf8(c.pictureFilePath));
     Check(c.templateName.size() <= 4 * kMaxStoredTemplateName);
     for (const VideoEntry& v : c.videos) {
         Check(!v.VideoFile.empty() && IsValidUtf8(v.VideoFile) && IsValidUtf8(v.VideoTitle));

@@ -215,8 +215,7 @@ QImage Icon(int size)
         for (int i = 0; i < 4; ++i) {
             const double x = body.left() + s * 0.17 + i * s * 0.18;
             p.drawRoundedRect(QRectF(x, body.top() + s * 0.07, hole * 1.3, hole), hole * 0.25, hole * 0.25);
-            p.drawRoundedRect(QRectF(x, body.bottom() - s * 0.07 - hole, hole * 1.3, hole), hole * 0.25,
-                              hole * 0.25);
+            p.drawRoundedRect(QRectF(x, body.bottom() - s * 0.07 - hole, hole * 1.3, hole), hole * 0.25, hole * 0.25);
         }
     }
 
@@ -261,12 +260,12 @@ int main(int argc, char** argv)
     ok &= Save(Button({qRgb(246, 245, 245), qRgb(209, 208, 208), qRgb(188, 187, 187), qRgb(112, 112, 112),
                        qRgb(255, 255, 255)}),
                res + "/bitmaps/133.png");
-    ok &= Save(Button({qRgb(228, 227, 227), qRgb(183, 182, 182), qRgb(166, 165, 165), qRgb(72, 96, 128),
-                       qRgb(244, 244, 244)}),
-               res + "/bitmaps/132.png");
-    ok &= Save(Button({qRgb(158, 157, 157), qRgb(183, 182, 182), qRgb(200, 199, 199), qRgb(64, 64, 64),
-                       qRgb(140, 139, 139)}),
-               res + "/bitmaps/134.png");
+    ok &= Save(
+        Button({qRgb(228, 227, 227), qRgb(183, 182, 182), qRgb(166, 165, 165), qRgb(72, 96, 128), qRgb(244, 244, 244)}),
+        res + "/bitmaps/132.png");
+    ok &= Save(
+        Button({qRgb(158, 157, 157), qRgb(183, 182, 182), qRgb(200, 199, 199), qRgb(64, 64, 64), qRgb(140, 139, 139)}),
+        res + "/bitmaps/134.png");
     ok &= Save(Button({qRgb(204, 203, 203), qRgb(192, 191, 191), qRgb(186, 185, 185), qRgb(160, 160, 160),
                        qRgb(210, 209, 209)}),
                res + "/bitmaps/131.png");

@@ -17,9 +17,7 @@ constexpr qsizetype kStringBufferSize = 4000;
 
 } // namespace
 
-EApplication::EApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
-    , m_profileName(applicationName())
+EApplication::EApplication(int& argc, char** argv) : QApplication(argc, argv), m_profileName(applicationName())
 {
     installEventFilter(this);
 }
@@ -51,8 +49,7 @@ std::unique_ptr<QSettings> EApplication::OpenScope(QSettings::Scope scope) const
     return settings;
 }
 
-QString EApplication::ReadRegistryString(const QString& section, const QString& value,
-                                         const QString& fallback) const
+QString EApplication::ReadRegistryString(const QString& section, const QString& value, const QString& fallback) const
 {
     auto readScope = [&](QSettings::Scope scope, const QString& missing) {
         std::unique_ptr<QSettings> settings = OpenScope(scope);
@@ -116,8 +113,8 @@ bool EApplication::LoadLanguageModule(const QString& name)
     const QString lang = ReadRegistryString(QStringLiteral("Options"), QStringLiteral("Language"), QString());
     if (lang.isEmpty())
         return false;
-    m_languageModulePath = GetModuleFolder() + QStringLiteral("Lan") + lang + QLatin1Char('/') + name +
-                           QStringLiteral(".DLL");
+    m_languageModulePath =
+        GetModuleFolder() + QStringLiteral("Lan") + lang + QLatin1Char('/') + name + QStringLiteral(".DLL");
     m_languageModuleLoaded = RegisterLanguageModule(m_languageModulePath);
     return m_languageModuleLoaded;
 }

@@ -57,8 +57,7 @@ public:
 
     // A string value of `section`: the user's when not empty, else the machine's, else
     // `fallback`.
-    virtual QString ReadRegistryString(const QString& section, const QString& value,
-                                       const QString& fallback) const;
+    virtual QString ReadRegistryString(const QString& section, const QString& value, const QString& fallback) const;
     // A 32-bit value of `section`: the user's unless it is missing or equals
     // `fallback`, else the machine's, else `fallback`.
     virtual int ReadRegistryInt(const QString& section, const QString& value, int fallback) const;

@@ -23,10 +23,7 @@ std::string ProjectPathFromCommandLine(const QStringList& argumentsAfterProgram)
     return TrimCommandLine(argumentsAfterProgram.join(QLatin1Char(' ')).toStdString());
 }
 
-CDravellinApp::CDravellinApp(int& argc, char** argv)
-    : EApplication(argc, argv)
-{
-}
+CDravellinApp::CDravellinApp(int& argc, char** argv) : EApplication(argc, argv) {}
 
 int CDravellinApp::Run()
 {

@@ -52,7 +52,8 @@ int RunProbe(const ProbeOptions& options)
 void RegisterProbeCommand(CLI::App& app, Action& action)
 {
     auto options = std::make_shared<ProbeOptions>();
-    CLI::App* probe = app.add_subcommand("probe", "Print the width and height in pixels of AVI, WMV, SWF and GIF files");
+    CLI::App* probe =
+        app.add_subcommand("probe", "Print the width and height in pixels of AVI, WMV, SWF and GIF files");
     probe->add_option("files", options->files, "Video files to read")->required();
     probe->add_flag("--tsv", options->tsv, "Print file<TAB>width<TAB>height lines for scripts");
     probe->callback([options, &action] { action = [options] { return RunProbe(*options); }; });

@@ -49,7 +49,7 @@ int RunShow(const std::string& path)
     for (const VideoEntry& v : c.videos)
         videos.push_back(Json{{"file", v.VideoFile}, {"title", v.VideoTitle}});
     const Json j = {
-        {"pageWidth", c.pageWidth},          {"templateName", c.templateName}, {"title", c.titleText},
+        {"pageWidth", c.pageWidth},         {"templateName", c.templateName}, {"title", c.titleText},
         {"description", c.descriptionText}, {"picture", c.pictureFilePath},   {"videos", std::move(videos)},
     };
     // The reader hands out UTF-8 only; the replacement is a guard, never a crash.
@@ -81,8 +81,8 @@ bool TakeText(const Json& obj, const char* key, const std::string& where, bool e
         return Bad(where + "\"" + key + "\" must not contain a line break");
     const std::size_t stored = CountCharacters(escaped ? EscapeProjectText(s) : s);
     if (stored > limit)
-        return Bad(where + "\"" + key + "\" is too long for a project file (" + std::to_string(stored)
-                   + " characters as stored, at most " + std::to_string(limit) + ")");
+        return Bad(where + "\"" + key + "\" is too long for a project file (" + std::to_string(stored) +
+                   " characters as stored, at most " + std::to_string(limit) + ")");
     out = s;
     return true;
 }
@@ -113,10 +113,10 @@ bool ProjectFromJson(const Json& j, CProject& p)
             return Bad("\"pageWidth\" must be 800, 1024 or -1 (no size chosen)");
         p.SetPageWidth(static_cast<int>(width));
     }
-    if (!TakeText(j, "templateName", "", false, kMaxStoredTemplateName, p.TemplateName)
-        || !TakeText(j, "title", "", true, kMaxStoredTitleText, p.TitleText)
-        || !TakeText(j, "description", "", true, kMaxStoredDescriptionText, p.DescriptionText)
-        || !TakeText(j, "picture", "", true, kMaxStoredPictureFilePath, p.PictureFilePath))
+    if (!TakeText(j, "templateName", "", false, kMaxStoredTemplateName, p.TemplateName) ||
+        !TakeText(j, "title", "", true, kMaxStoredTitleText, p.TitleText) ||
+        !TakeText(j, "description", "", true, kMaxStoredDescriptionText, p.DescriptionText) ||
+        !TakeText(j, "picture", "", true, kMaxStoredPictureFilePath, p.PictureFilePath))
         return false;
     const auto videos = j.find("videos");
     if (videos == j.end())
@@ -131,8 +131,8 @@ bool ProjectFromJson(const Json& j, CProject& p)
         if (!CheckKeys(v, {"file", "title"}, where))
             return false;
         VideoEntry entry;
-        if (!TakeText(v, "file", where, false, kMaxStoredVideoFile, entry.VideoFile)
-            || !TakeText(v, "title", where, true, kMaxStoredVideoTitle, entry.VideoTitle))
+        if (!TakeText(v, "file", where, false, kMaxStoredVideoFile, entry.VideoFile) ||
+            !TakeText(v, "title", where, true, kMaxStoredVideoTitle, entry.VideoTitle))
             return false;
         // An empty file name would end the list when the project is read back.
         if (entry.VideoFile.empty())

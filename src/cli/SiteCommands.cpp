@@ -54,7 +54,8 @@ class CliReporter : public SiteReporter
 public:
     CliReporter(const BuildOptions& options, std::optional<VideoDimensions> size)
         : m_options(options), m_size(size), m_showProgress(!options.quiet && ::isatty(STDERR_FILENO) == 1)
-    {}
+    {
+    }
 
     ~CliReporter() override { EndProgressLine(); }
 
@@ -112,8 +113,11 @@ public:
             return;
         m_lastPercent = percent;
         m_lastFile = step.file;
-        std::cerr << "\r\033[K[" << (percent < 10 ? "  " : percent < 100 ? " " : "") << percent << "%] "
-                  << step.file << std::flush;
+        std::cerr << "\r\033[K["
+                  << (percent < 10    ? "  "
+                      : percent < 100 ? " "
+                                      : "")
+                  << percent << "%] " << step.file << std::flush;
         m_lineOpen = true;
     }
 
@@ -263,8 +267,9 @@ void RegisterSiteCommands(CLI::App& app, Action& action)
                  "reported failure, 2 a usage error");
     buildCmd->add_option("PROJECT", build->project, "Project file (.ksp)")->required();
     buildCmd->add_option("DEST", build->dest, "Destination folder; made when missing")->required();
-    buildCmd->add_option("--templates", build->templates, "Templates folder (default: DravellinTemplates beside "
-                                                          "the program, or $KESTRUNE_TEMPLATES_DIR)");
+    buildCmd->add_option("--templates", build->templates,
+                         "Templates folder (default: DravellinTemplates beside "
+                         "the program, or $KESTRUNE_TEMPLATES_DIR)");
     buildCmd->add_flag("--flash-button", build->flashButton,
                        "Add the Get Flash Player button (only when a video is a Flash movie)");
     buildCmd->add_option("--size", build->size,
@@ -276,8 +281,7 @@ void RegisterSiteCommands(CLI::App& app, Action& action)
     auto templates = std::make_shared<TemplatesOptions>();
     CLI::App* templatesCmd =
         app.add_subcommand("templates", "List the template designs: name, page width and thumbnail");
-    templatesCmd->add_option("--width", templates->width, "Only this page width")
-        ->check(CLI::IsMember({800, 1024}));
+    templatesCmd->add_option("--width", templates->width, "Only this page width")->check(CLI::IsMember({800, 1024}));
     templatesCmd->add_option("--templates", templates->templates, "Templates folder");
     templatesCmd->add_flag("--json", templates->json, "One JSON array instead of lines");
     templatesCmd->callback([templates, &action] { action = [templates] { return RunTemplates(*templates); }; });

@@ -56,7 +56,12 @@ bool SameGuid(Bytes got, const Guid& want)
     return true;
 }
 
-enum class Outcome { Broken, NotFound, Found };
+enum class Outcome
+{
+    Broken,
+    NotFound,
+    Found
+};
 
 struct ObjectHead
 {

@@ -17,7 +17,11 @@ constexpr std::size_t kMaxHeaderList = ByteSource::kMaxRead;
 constexpr std::size_t kStreamHeaderSize = 56;
 constexpr std::size_t kFrameRectOffset = 48;
 
-enum class StreamKind { NotVideo, Video };
+enum class StreamKind
+{
+    NotVideo,
+    Video
+};
 
 struct Rect
 {
@@ -131,8 +135,8 @@ bool ReadAviSize(ByteSource& source, VideoDimensions& size)
         Bytes listType = r.Take(4);
         if (isList && chunkSize >= 4 && ByteReader::Equal(listType, "hdrl")) {
             const std::uint64_t available = end - (pos + 12);
-            const std::size_t len = static_cast<std::size_t>(
-                std::min<std::uint64_t>({chunkSize - 4, available, kMaxHeaderList}));
+            const std::size_t len =
+                static_cast<std::size_t>(std::min<std::uint64_t>({chunkSize - 4, available, kMaxHeaderList}));
             Bytes list;
             if (!source.Read(pos + 12, len, list))
                 return false;

@@ -36,7 +36,9 @@ bool FileSource::Open(const std::string& path)
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (m_fd < 0)
         return false;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(m_fd);
         m_fd = -1;
@@ -56,8 +58,7 @@ bool FileSource::Read(std::uint64_t offset, std::size_t len, Bytes& out)
         out = Bytes(m_block).subspan(static_cast<std::size_t>(offset - m_blockStart), len);
         return true;
     }
-    const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max(len, kBlock), m_size - offset));
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(len, kBlock), m_size - offset));
     if (want > kBudget - m_spent) {
         m_budgetSpent = true;
         return false;

@@ -25,7 +25,8 @@ int ReadInput(GifFileType* gif, GifByteType* buffer, int length)
     if (length <= 0)
         return 0;
     const std::uint64_t left = in->source->Size() - std::min(in->pos, in->source->Size());
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), left));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), left));
     Bytes got;
     if (want == 0 || !in->source->Read(in->pos, want, got)) {
         in->windowEnded = in->source->BudgetSpent();

@@ -58,8 +58,10 @@ void StoreSize(const SwfRect& rect, VideoDimensions& size)
 {
     // 32-bit arithmetic as the movie declares it; the difference may wrap for hostile
     // records, so it is taken in unsigned and converted back.
-    const auto width = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.right) - static_cast<std::uint32_t>(rect.left));
-    const auto height = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.bottom) - static_cast<std::uint32_t>(rect.top));
+    const auto width =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.right) - static_cast<std::uint32_t>(rect.left));
+    const auto height =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.bottom) - static_cast<std::uint32_t>(rect.top));
     size = VideoDimensions{width / 20, height / 20};
 }
 

@@ -67,8 +67,8 @@ std::string DecodeUtf16Le(std::string_view bytes)
     out.reserve(bytes.size());
     std::size_t i = 0;
     auto unit = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]))
-               | (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
     };
     while (i + 1 < bytes.size()) {
         std::uint32_t u = unit(i);
@@ -122,8 +122,7 @@ bool IsValidUtf8(std::string_view bytes)
                 return false;
             cp = (cp << 6) | (t & 0x3F);
         }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))
-            || (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += len;
     }

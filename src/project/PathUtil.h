@@ -9,7 +9,10 @@ namespace kestrune {
 inline constexpr char kNativeSeparator = '/';
 inline constexpr char kOtherSeparator = '\\';
 
-inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+inline bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // Every other separator turned into the native one.
 std::string MakeSeparatorsNative(std::string path);

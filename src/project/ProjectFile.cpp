@@ -231,7 +231,9 @@ bool WriteProject(const std::string& path, const CProject& project)
 
     // An existing file must be one we could delete and rewrite: a read-only one is
     // refused as before, checked by its mode bits too since root passes access().
-    struct stat st{};
+    struct stat st
+    {
+    };
     bool exists = false;
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))

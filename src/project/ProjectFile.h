@@ -33,11 +33,11 @@ inline constexpr std::size_t kMaxStoredVideoTitle = 999;
 // Everything a project file holds, as read. Missing keys leave the defaults.
 struct ProjectFileContents
 {
-    int pageWidth = -1;           // as stored; 800 and 1024 are the sizes the wizard knows
-    std::string templateName;     // empty when the file names none
-    std::string titleText;        // decoded
-    std::string descriptionText;  // decoded, lines separated by CR LF
-    std::string pictureFilePath;  // decoded
+    int pageWidth = -1;             // as stored; 800 and 1024 are the sizes the wizard knows
+    std::string templateName;       // empty when the file names none
+    std::string titleText;          // decoded
+    std::string descriptionText;    // decoded, lines separated by CR LF
+    std::string pictureFilePath;    // decoded
     std::vector<VideoEntry> videos; // VideoFile1, 2, ... up to the first missing or empty one
 };
 

@@ -9,7 +9,8 @@
 
 namespace kestrune::res {
 
-enum class ControlKind : std::uint8_t {
+enum class ControlKind : std::uint8_t
+{
     Static,        // static text
     StaticPicture, // static showing a bitmap (bitmapId)
     StaticFrame,   // static drawn as a frame (black frame, etched or sunken line)
@@ -26,11 +27,12 @@ enum class ControlKind : std::uint8_t {
 
 // Style flags, a union of the window, static, edit, list box and button styles the
 // templates use. Kinds ignore flags that do not concern them.
-enum ControlStyle : std::uint32_t {
+enum ControlStyle : std::uint32_t
+{
     CS_NONE = 0,
-    CS_DISABLED = 1u << 0,         // disabled in the template
-    CS_HIDDEN = 1u << 1,           // not visible
-    CS_GROUP = 1u << 2,            // starts a group (radio buttons)
+    CS_DISABLED = 1u << 0, // disabled in the template
+    CS_HIDDEN = 1u << 1,   // not visible
+    CS_GROUP = 1u << 2,    // starts a group (radio buttons)
     CS_TABSTOP = 1u << 3,
     CS_BORDER = 1u << 4,
     CS_MULTILINE = 1u << 5,        // edit: several lines
@@ -65,11 +67,12 @@ struct ControlTemplate
 };
 
 // Dialog-level flags.
-enum DialogStyle : std::uint32_t {
+enum DialogStyle : std::uint32_t
+{
     DS_NONE = 0,
-    DS_CHILD = 1u << 0,       // child template placed inside another window (wizard pages)
-    DS_CAPTION = 1u << 1,     // caption bar
-    DS_SYSMENU = 1u << 2,     // system menu (and the close box)
+    DS_CHILD = 1u << 0,   // child template placed inside another window (wizard pages)
+    DS_CAPTION = 1u << 1, // caption bar
+    DS_SYSMENU = 1u << 2, // system menu (and the close box)
     DS_MODALFRAME = 1u << 3,
     DS_TOOLWINDOW = 1u << 4,  // small caption bar
     DS_TRANSPARENT = 1u << 5, // shows the parent's background

@@ -72,9 +72,8 @@ constexpr std::array kPageTitle{
     ControlTemplate{1011, K::GroupBox, "Add picture", 139, 125, 230, 60},
     ControlTemplate{1012, K::Edit, "", 145, 139, 162, 12, kLineEdit},
     ControlTemplate{1013, K::PushButton, "Browse", 314, 139, 47, 14, kButton},
-    ControlTemplate{1030, K::Static,
-                    "Recommended maximum size of image is 200 x 200.\nFormat should be JPG or GIF.", 145, 158,
-                    178, 21},
+    ControlTemplate{1030, K::Static, "Recommended maximum size of image is 200 x 200.\nFormat should be JPG or GIF.",
+                    145, 158, 178, 21},
 };
 
 // 111: the video entry dialog of page 5 (rows in tab order).
@@ -183,8 +182,7 @@ constexpr std::array kDialogs{
     DialogTemplate{111, "Kestrune", 197, 119, kPopup | DS_TOOLWINDOW, kSansSerif, 8, kVideoEntry},
     DialogTemplate{113, "", 386, 193, kPage, kShellDlg, 8, kPageWebsite},
     DialogTemplate{116, "Kestrune", 279, 49, kPopup, kShellDlg, 8, kFinished},
-    DialogTemplate{120, "Specify Video Dimensions", 255, 103, DS_CAPTION | DS_MODALFRAME, kSansSerif, 8,
-                   kDimensions},
+    DialogTemplate{120, "Specify Video Dimensions", 255, 103, DS_CAPTION | DS_MODALFRAME, kSansSerif, 8, kDimensions},
     DialogTemplate{123, "", 386, 193, kPage, kShellDlg, 8, kPageSave},
     DialogTemplate{130, "", 348, 152, kPage | DS_TRANSPARENT, kShellDlg, 8, kChooser},
     DialogTemplate{135, "", 386, 193, kPage, kSansSerif, 8, kPageVideos},

@@ -14,7 +14,8 @@ std::string_view BuiltInString(int id);
 // The text with its first "%s" replaced by arg (or unchanged when it has none).
 std::string FormatString(std::string_view text, std::string_view arg);
 
-enum StringId : int {
+enum StringId : int
+{
     IDS_ABOUTBOX = 101,
     IDS_TAB_TEMPLATE_SIZE = 102,
     IDS_TAB_TEMPLATE_STYLE = 103,

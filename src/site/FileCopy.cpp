@@ -87,7 +87,9 @@ bool WriteAll(int fd, std::string_view bytes)
 
 std::uint64_t RegularFileSize(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
     return static_cast<std::uint64_t>(st.st_size);
@@ -98,7 +100,9 @@ bool CopyFileReplacing(const std::string& source, const std::string& dest, const
     // Only regular files: a pipe or a device named in a project would block the open
     // or never end (O_NONBLOCK keeps the open itself from waiting on a pipe).
     Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat from{};
+    struct stat from
+    {
+    };
     if (in.get() < 0 || ::fstat(in.get(), &from) != 0 || !S_ISREG(from.st_mode))
         return false;
     const std::uint64_t total = static_cast<std::uint64_t>(from.st_size);
@@ -107,7 +111,9 @@ bool CopyFileReplacing(const std::string& source, const std::string& dest, const
 
     // Opening the destination with O_TRUNC would empty the source too when both are
     // the same file (a picture already lying in the site folder): nothing to copy.
-    struct stat to{};
+    struct stat to
+    {
+    };
     if (::stat(dest.c_str(), &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino) {
         if (observer)
             observer(total, total);
@@ -133,8 +139,8 @@ bool CopyFileReplacing(const std::string& source, const std::string& dest, const
             if (n < 0) {
                 // Not offered between these files: the plain loop carries on from
                 // where the kernel stopped (the offsets moved with each step).
-                if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                    errno == EBADF || errno == EPERM)
+                if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF ||
+                    errno == EPERM)
                     break;
                 ok = false;
                 break;

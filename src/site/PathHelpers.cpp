@@ -23,7 +23,9 @@ bool IsRoot(const std::string& path)
 
 bool StatIs(const std::string& path, bool wantFolder)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) == wantFolder;

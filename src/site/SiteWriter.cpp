@@ -125,8 +125,7 @@ bool ReadFrameTemplate(const std::string& templates, const std::string& name, co
     return ReadTemplateFile(path, text, reporter);
 }
 
-bool WriteSideFrame(const CProject& project, const std::string& dest, const std::string& templates,
-                    SiteContext& ctx)
+bool WriteSideFrame(const CProject& project, const std::string& dest, const std::string& templates, SiteContext& ctx)
 {
     SiteReporter& reporter = *ctx.reporter;
     const std::string& name = project.TemplateName;
@@ -167,8 +166,7 @@ bool WriteTopFrame(const CProject& project, const std::string& dest, const std::
     return WritePageFile(dest + project.TemplateName + kTopFrameSuffix, text, reporter);
 }
 
-bool WriteTitlePage(const CProject& project, const std::string& dest, const std::string& templates,
-                    SiteContext& ctx)
+bool WriteTitlePage(const CProject& project, const std::string& dest, const std::string& templates, SiteContext& ctx)
 {
     SiteReporter& reporter = *ctx.reporter;
     std::string path;
@@ -255,8 +253,8 @@ VideoDimensions FitPlayerSize(VideoDimensions size, int pageWidth, VideoKind kin
         size.height = static_cast<int>(static_cast<double>(size.height) * static_cast<double>(factor));
     }
     if (kind == VideoKind::MediaPlayer)
-        size.height = size.height > INT_MAX - kMediaPlayerControlsHeight ? INT_MAX
-                                                                         : size.height + kMediaPlayerControlsHeight;
+        size.height =
+            size.height > INT_MAX - kMediaPlayerControlsHeight ? INT_MAX : size.height + kMediaPlayerControlsHeight;
     return size;
 }
 

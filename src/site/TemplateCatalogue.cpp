@@ -56,7 +56,9 @@ std::vector<Entry> ListFolder(const std::string& folder)
             continue;
         bool isFolder = d->d_type == DT_DIR;
         if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
-            struct stat st{};
+            struct stat st
+            {
+            };
             isFolder = ::stat((AppendSeparator(folder) + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
         entries.push_back({std::move(name), isFolder});
@@ -172,7 +174,9 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name)
 {
     if (!IsPlainFileName(name))
         return {};
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat((folder + name).c_str(), &st) == 0)
         return folder + name;
     for (const Entry& entry : ListFolder(folder))

@@ -109,11 +109,8 @@ QImage WithKeyTransparent(const QImage& image, COLORREF key)
 
 CButtonCustom::CButtonCustom(int normalId, int hoverId, int pressedId, int disabledId, COLORREF transparent,
                              bool sizeToBitmap, bool alwaysCustom, QWidget* parent)
-    : QPushButton(parent)
-    , m_bitmapIds{normalId, hoverId, pressedId, disabledId}
-    , m_transparent(transparent)
-    , m_sizeToBitmap(sizeToBitmap)
-    , m_plain(!alwaysCustom)
+    : QPushButton(parent), m_bitmapIds{normalId, hoverId, pressedId, disabledId}, m_transparent(transparent),
+      m_sizeToBitmap(sizeToBitmap), m_plain(!alwaysCustom)
 {
     setFont(DialogFont());
     setMouseTracking(true);

@@ -38,7 +38,14 @@ class CButtonCustom : public QPushButton
     Q_OBJECT
 
 public:
-    enum class State { None, Normal, Hover, Pressed, Disabled };
+    enum class State
+    {
+        None,
+        Normal,
+        Hover,
+        Pressed,
+        Disabled
+    };
 
     // Bitmap ids per state, the transparent colour, whether the button takes each
     // bitmap's size, and whether the custom look is kept on a 256-colour screen.

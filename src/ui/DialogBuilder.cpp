@@ -213,7 +213,7 @@ QWidget* DialogBuilder::CreateStandardControl(const res::ControlTemplate& c, con
         auto* list = new QListWidget(parent);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setVerticalScrollBarPolicy(Has(c, res::CS_DISABLENOSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                                           : Qt::ScrollBarAsNeeded);
+                                                                         : Qt::ScrollBarAsNeeded);
         return list;
     }
     case ControlKind::TabControl: {

@@ -15,7 +15,13 @@ namespace kestrune {
 std::vector<QPoint> LinePixels(QPoint a, QPoint b);
 
 // Which pen a segment uses; None moves the pen without drawing.
-enum class FramePen { None, Light, Dark, Shadow };
+enum class FramePen
+{
+    None,
+    Light,
+    Dark,
+    Shadow
+};
 
 struct LineSegment
 {

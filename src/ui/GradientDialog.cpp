@@ -3,8 +3,8 @@
 #include "ui/Display.h"
 #include "ui/LayoutHelpers.h"
 
-#include <QPaintEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace kestrune {

@@ -46,9 +46,7 @@ QString HelpFilePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora.hlp"));
 }
 
-CHelpWindow::CHelpWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_browser(new QTextBrowser(this))
+CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this))
 {
     setWindowTitle(LoadResString(107));
     setWindowIcon(LoadResIcon(128));

@@ -95,7 +95,8 @@ CImageFileBrowseDialog::CImageFileBrowseDialog(const QString& fileName, const QS
     // The preview sits in a column of its own right of the standard controls, at the
     // size its template gives it (80 x 64 dialog units).
     m_preview = new CPicturePreview(this);
-    const QRect size = DialogUnitsToPixels(QRect(0, 0, 80, 64), DialogBaseUnits(DialogFont(QStringLiteral("MS Sans Serif"))));
+    const QRect size =
+        DialogUnitsToPixels(QRect(0, 0, 80, 64), DialogBaseUnits(DialogFont(QStringLiteral("MS Sans Serif"))));
     m_preview->setFixedSize(size.size());
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);

@@ -36,8 +36,7 @@ int ControlId(const QWidget* control, int fallback = 0);
 // The direct child of `dialog` with this control id, or nullptr.
 QWidget* FindControl(QWidget* dialog, int id);
 
-template <class T>
-T* ControlById(QWidget* dialog, int id)
+template <class T> T* ControlById(QWidget* dialog, int id)
 {
     return qobject_cast<T*>(FindControl(dialog, id));
 }
@@ -48,7 +47,8 @@ std::vector<QWidget*> ChildControls(QWidget* dialog);
 
 // ---- Layout functions ----
 
-enum NormalizeFlags : int {
+enum NormalizeFlags : int
+{
     NDL_SIZE = 1,     // change sizes
     NDL_POSITION = 2, // change positions
 };

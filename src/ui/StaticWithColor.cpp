@@ -102,8 +102,8 @@ void CStaticWithColor::paintEvent(QPaintEvent* event)
     painter.setFont(font);
     painter.setPen(isEnabled() ? ToQColor(m_text) : ToQColor(syscolor::GrayText));
     const QRect caption = GroupCaptionRect(title(), font);
-    painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic |
-                                  Qt::TextDontClip,
+    painter.drawText(caption,
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextDontClip,
                      title());
     for (const LineSegment& segment : GroupFrameSegments(width(), height(), caption)) {
         if (segment.pen == FramePen::None)

@@ -20,9 +20,9 @@ std::vector<QPoint> TabOutlinePoints(const TabItemRect& t)
 {
     const int h2 = (t.bottom - t.top) / 2;
     return {
-        QPoint(t.left, t.top),           QPoint(t.right - h2, t.top), QPoint(t.right, t.top + h2),
+        QPoint(t.left, t.top),          QPoint(t.right - h2, t.top), QPoint(t.right, t.top + h2),
         QPoint(t.right + h2, t.bottom), QPoint(t.right, t.bottom),   QPoint(t.left + h2, t.bottom),
-        QPoint(t.left, t.bottom),        QPoint(t.left, t.top + h2),  QPoint(t.left, t.top),
+        QPoint(t.left, t.bottom),       QPoint(t.left, t.top + h2),  QPoint(t.left, t.top),
     };
 }
 
@@ -59,12 +59,9 @@ std::vector<LineSegment> TabFrameSegments(int w, int h, const TabItemRect& s)
     const int bottom = h - 1;
     using P = QPoint;
     return {
-        {P(left, bottom), P(left, top), FramePen::Light},
-        {P(left, top), P(s.left, top), FramePen::Light},
-        {P(s.left, top), P(s.right + h2, top), FramePen::None},
-        {P(s.right + h2, top), P(right, top), FramePen::Light},
-        {P(right, top), P(right, bottom), FramePen::Dark},
-        {P(right, bottom), P(left, bottom), FramePen::Dark},
+        {P(left, bottom), P(left, top), FramePen::Light},       {P(left, top), P(s.left, top), FramePen::Light},
+        {P(s.left, top), P(s.right + h2, top), FramePen::None}, {P(s.right + h2, top), P(right, top), FramePen::Light},
+        {P(right, top), P(right, bottom), FramePen::Dark},      {P(right, bottom), P(left, bottom), FramePen::Dark},
     };
 }
 

@@ -113,8 +113,7 @@ void CVertScrollImageListBox::RemoveAll()
 
 void CVertScrollImageListBox::RecalcLayout()
 {
-    const ImageGridLayout layout =
-        LayoutImageGrid(GetCount(), QSize(m_cellWidth, m_cellHeight), viewport()->width());
+    const ImageGridLayout layout = LayoutImageGrid(GetCount(), QSize(m_cellWidth, m_cellHeight), viewport()->width());
     for (std::size_t i = 0; i < m_items.size(); ++i)
         m_items[i].rect = layout.cells[i];
     m_rows = layout.rows;

@@ -1,7 +1,6 @@
 #include "wizard/DravellinDlg.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -9,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 #include "project/PathUtil.h"
 #include "project/ProjectFile.h"
@@ -18,18 +18,18 @@
 #include "site/TemplateCatalogue.h"
 #include "ui/AboutDlg.h"
 #include "ui/DialogBuilder.h"
-#include "wizard/BuildHelpers.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/Resources.h"
+#include "wizard/BuildHelpers.h"
 #include "wizard/FinishedDialog.h"
 #include "wizard/WizPages.h"
 #include "wizard/WizardReporter.h"
 
 namespace kestrune {
 
+using wizard::BoxIcon;
 using wizard::FromQ;
 using wizard::MessageButtons;
-using wizard::BoxIcon;
 using wizard::ToQ;
 
 namespace {
@@ -45,10 +45,8 @@ std::string FileNamePart(const std::string& path)
 
 CDravellinDlg::CDravellinDlg(wizard::IPrompter& prompter, wizard::ILauncher& launcher,
                              const std::string& templatesFolder, QWidget* parent)
-    : CGradientDialog(parent)
-    , m_prompter(prompter)
-    , m_launcher(launcher)
-    , m_programFolder(QCoreApplication::applicationDirPath())
+    : CGradientDialog(parent), m_prompter(prompter), m_launcher(launcher),
+      m_programFolder(QCoreApplication::applicationDirPath())
 {
     wizard::BuildFromTemplate(this, 102);
     setWindowIcon(LoadResIcon(128));
@@ -80,8 +78,7 @@ CDravellinDlg::CDravellinDlg(wizard::IPrompter& prompter, wizard::ILauncher& lau
     const std::vector<int> row{1032, 3, 4, 5, 1031};
     const QRect rowBounds = GetControlsBounds(this, row, false);
     const QRect pageRect = m_page1->geometry();
-    FitControlsToRect(this, row, false, pageRect.left(), pageRect.bottom() + 1, pageRect.width(),
-                      rowBounds.height());
+    FitControlsToRect(this, row, false, pageRect.left(), pageRect.bottom() + 1, pageRect.width(), rowBounds.height());
     SizeToContent(0, 10);
 
     const std::pair<int, void (CDravellinDlg::*)()> buttons[] = {{3, &CDravellinDlg::OnButtonNext},

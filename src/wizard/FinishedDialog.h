@@ -10,7 +10,13 @@ class CFinishedDialog final : public CGradientDialog
     Q_OBJECT
 public:
     // Result codes; Esc and the close box give kOpenFolder, as the platform's cancel code.
-    enum Result { kClose = 1, kOpenFolder = 2, kViewProject = 3, kUpload = 4 };
+    enum Result
+    {
+        kClose = 1,
+        kOpenFolder = 2,
+        kViewProject = 3,
+        kUpload = 4
+    };
 
     explicit CFinishedDialog(QWidget* parent = nullptr);
 

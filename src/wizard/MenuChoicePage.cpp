@@ -11,10 +11,10 @@
 
 #include "project/PathUtil.h"
 #include "site/TemplateCatalogue.h"
-#include "ui/DialogBuilder.h"
-#include "wizard/BuildHelpers.h"
 #include "ui/Colors.h"
+#include "ui/DialogBuilder.h"
 #include "ui/VertScrollImageListBox.h"
+#include "wizard/BuildHelpers.h"
 #include "wizard/Prompter.h"
 
 namespace kestrune {
@@ -38,15 +38,15 @@ QImage LoadPicture(const std::string& path)
 } // namespace
 
 CMenuChoicePage::CMenuChoicePage(const std::string& templatesFolder, QWidget* parent)
-    : CGradientDialog(parent, true)
-    , m_templatesFolder(AppendSeparator(templatesFolder))
+    : CGradientDialog(parent, true), m_templatesFolder(AppendSeparator(templatesFolder))
 {
     // QDialog makes itself a window unless told otherwise; the chooser lives inside page 3.
     if (isWindow())
         setWindowFlags(Qt::Widget);
-    wizard::BuildFromTemplate(this, 130, DialogBuilder().Override(1006, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
-        return new CVertScrollImageListBox(p);
-    }));
+    wizard::BuildFromTemplate(this, 130,
+                              DialogBuilder().Override(1006, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
+                                  return new CVertScrollImageListBox(p);
+                              }));
     m_list = ControlById<CVertScrollImageListBox>(this, 1006);
     m_previewArea = ControlById<QWidget>(this, 1005);
     if (m_list) {

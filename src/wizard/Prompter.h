@@ -14,9 +14,24 @@ class QWidget;
 
 namespace kestrune::wizard {
 
-enum class BoxIcon { Exclamation, Stop, Question, Information };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+enum class BoxIcon
+{
+    Exclamation,
+    Stop,
+    Question,
+    Information
+};
+enum class MessageButtons
+{
+    Ok,
+    YesNo
+};
+enum class MessageAnswer
+{
+    Ok,
+    Yes,
+    No
+};
 
 class IPrompter
 {
@@ -78,7 +93,13 @@ public:
 QString ConvertFileFilter(const QString& filter);
 
 // Text conversion at the GUI edge: the core keeps UTF-8 bytes.
-inline QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-inline std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }
+inline QString ToQ(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline std::string FromQ(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
 
 } // namespace kestrune::wizard

@@ -6,9 +6,9 @@
 #include "res/StringTable.h"
 #include "site/PathHelpers.h"
 #include "ui/DialogBuilder.h"
-#include "wizard/BuildHelpers.h"
 #include "ui/Resources.h"
 #include "ui/StaticWithColor.h"
+#include "wizard/BuildHelpers.h"
 
 namespace kestrune {
 
@@ -16,8 +16,7 @@ using wizard::FromQ;
 using wizard::ToQ;
 
 CSelectVideoFileDialog::CSelectVideoFileDialog(wizard::IPrompter& prompter, QWidget* parent)
-    : CGradientDialog(parent)
-    , m_prompter(prompter)
+    : CGradientDialog(parent), m_prompter(prompter)
 {
     wizard::BuildFromTemplate(this, 111);
     for (int id : {1007, 1009})
@@ -70,8 +69,7 @@ void CSelectVideoFileDialog::OnOK()
     else if (m_strVideoTitle.empty())
         error = res::IDS_VIDEO_TITLE_MISSING;
     if (error) {
-        m_prompter.message(this, error, LoadResString(error), wizard::BoxIcon::Exclamation,
-                           wizard::MessageButtons::Ok);
+        m_prompter.message(this, error, LoadResString(error), wizard::BoxIcon::Exclamation, wizard::MessageButtons::Ok);
         return;
     }
     accept();

@@ -12,8 +12,7 @@
 namespace kestrune {
 
 CVideoDimensionsDlg::CVideoDimensionsDlg(wizard::IPrompter& prompter, QWidget* parent)
-    : CGradientDialog(parent)
-    , m_prompter(prompter)
+    : CGradientDialog(parent), m_prompter(prompter)
 {
     wizard::BuildFromTemplate(this, 120);
     // No close box: the only way out is OK with two valid numbers.

@@ -16,12 +16,12 @@
 #include "site/PathHelpers.h"
 #include "site/TemplateCatalogue.h"
 #include "ui/DialogBuilder.h"
-#include "wizard/BuildHelpers.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/ListBoxDragable.h"
 #include "ui/Resources.h"
 #include "ui/StaticWithColor.h"
 #include "ui/TabCtrlCustom.h"
+#include "wizard/BuildHelpers.h"
 #include "wizard/DravellinDlg.h"
 #include "wizard/MenuChoicePage.h"
 #include "wizard/SelectVideoFileDialog.h"
@@ -93,10 +93,7 @@ constexpr int kFileDataRole = Qt::UserRole;
 
 CWizPageBase::CWizPageBase(int templateId, int titleStringId, CProject& project, wizard::IPrompter& prompter,
                            QWidget* parent, const DialogBuilder& builder)
-    : CGradientDialog(parent, true)
-    , m_project(project)
-    , m_prompter(prompter)
-    , m_titleStringId(titleStringId)
+    : CGradientDialog(parent, true), m_project(project), m_prompter(prompter), m_titleStringId(titleStringId)
 {
     // QDialog makes itself a window unless told otherwise; a page lives inside the frame.
     if (isWindow())

@@ -32,8 +32,8 @@ class CWizPageBase : public CGradientDialog
 {
     Q_OBJECT
 public:
-    CWizPageBase(int templateId, int titleStringId, CProject& project, wizard::IPrompter& prompter,
-                 QWidget* parent, const DialogBuilder& builder = DialogBuilder());
+    CWizPageBase(int templateId, int titleStringId, CProject& project, wizard::IPrompter& prompter, QWidget* parent,
+                 const DialogBuilder& builder = DialogBuilder());
     virtual void updateData(bool fromControls) = 0;
 
     template <class T> T* Ctl(int id) const { return ControlById<T>(const_cast<CWizPageBase*>(this), id); }
@@ -89,8 +89,7 @@ class CWizPage3 final : public CWizPageBase
 {
     Q_OBJECT
 public:
-    CWizPage3(CProject& project, wizard::IPrompter& prompter, const std::string& templatesFolder,
-              QWidget* parent);
+    CWizPage3(CProject& project, wizard::IPrompter& prompter, const std::string& templatesFolder, QWidget* parent);
     void updateData(bool) override {}
 
     // Refills the chooser for the width and selects the stored name's thumbnail again.

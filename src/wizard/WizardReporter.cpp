@@ -26,8 +26,7 @@ QString FormatBytes(std::uint64_t bytes)
     return QStringLiteral("%1 GB").arg(b / (1024.0 * 1024.0 * 1024.0), 0, 'f', 2);
 }
 
-CProgressWindow::CProgressWindow(QWidget* parent)
-    : QDialog(parent)
+CProgressWindow::CProgressWindow(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(LoadResString(res::IDS_CAPTION));
     setWindowModality(Qt::ApplicationModal);
@@ -70,11 +69,7 @@ void CProgressWindow::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
-CWizardReporter::CWizardReporter(wizard::IPrompter& prompter, QWidget* owner)
-    : m_prompter(prompter)
-    , m_owner(owner)
-{
-}
+CWizardReporter::CWizardReporter(wizard::IPrompter& prompter, QWidget* owner) : m_prompter(prompter), m_owner(owner) {}
 
 CWizardReporter::~CWizardReporter()
 {
@@ -116,8 +111,8 @@ bool CWizardReporter::askYesNo(int stringId, const std::string& arg)
     const qsizetype at = text.indexOf(QLatin1String("%s"));
     if (at >= 0)
         text.replace(at, 2, ToQ(arg));
-    return m_prompter.message(m_owner, stringId, text, wizard::BoxIcon::Question,
-                              wizard::MessageButtons::YesNo) == wizard::MessageAnswer::Yes;
+    return m_prompter.message(m_owner, stringId, text, wizard::BoxIcon::Question, wizard::MessageButtons::YesNo) ==
+           wizard::MessageAnswer::Yes;
 }
 
 VideoDimensions CWizardReporter::askVideoDimensions(const std::string& file, VideoDimensions proposed)

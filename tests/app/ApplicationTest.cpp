@@ -134,9 +134,9 @@ private slots:
             Put(QSettings::UserScope, QStringLiteral("Options/Language"), user);
         if (system.isValid())
             Put(QSettings::SystemScope, QStringLiteral("Options/Language"), system);
-        QCOMPARE(App()->ReadRegistryString(QStringLiteral("Options"), QStringLiteral("Language"),
-                                           QStringLiteral("dflt")),
-                 expected);
+        QCOMPARE(
+            App()->ReadRegistryString(QStringLiteral("Options"), QStringLiteral("Language"), QStringLiteral("dflt")),
+            expected);
     }
 
     void readIntFallsBackWhenTheUserValueEqualsTheDefault_data()
@@ -463,8 +463,7 @@ int main(int argc, char** argv)
     // reads them: the paths are fixed at the first QSettings.
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.filePath(QStringLiteral("user")));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
-                       settingsDir.filePath(QStringLiteral("system")));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, settingsDir.filePath(QStringLiteral("system")));
     qputenv("XDG_RUNTIME_DIR", settingsDir.filePath(QStringLiteral("run")).toLocal8Bit());
     QDir().mkpath(settingsDir.filePath(QStringLiteral("run")));
     QFile::setPermissions(settingsDir.filePath(QStringLiteral("run")),

@@ -59,8 +59,8 @@ TEST_P(FfmpegFiles, SizeMatchesFfprobe)
     if (std::system(make.c_str()) != 0)
         GTEST_SKIP() << "this ffmpeg cannot write " << e.name;
 
-    const std::string reported =
-        Capture("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x '" + path + "'");
+    const std::string reported = Capture(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x '" + path + "'");
     CVideoFilePropReader probe;
     ASSERT_TRUE(probe.ReadDimensions(path)) << e.name;
     const VideoDimensions size = probe.GetDimensions();
@@ -79,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Encoding{"wmv_wmv2", "g.wmv", "400x224", "-c:v wmv2"},
                       Encoding{"wmv_with_audio_first", "h.wmv", "240x180",
                                "-f lavfi -i sine=duration=0.4 -map 1:a -map 0:v -c:v wmv2 -c:a wmav2 -t 0.4"},
-                      Encoding{"swf_flv", "i.swf", "320x240", "-c:v flv1"},
-                      Encoding{"gif", "j.gif", "120x90", ""}),
+                      Encoding{"swf_flv", "i.swf", "320x240", "-c:v flv1"}, Encoding{"gif", "j.gif", "120x90", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

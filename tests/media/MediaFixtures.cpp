@@ -4,8 +4,8 @@
 #include <cstring>
 #include <fstream>
 
-#include <gtest/gtest.h>
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 

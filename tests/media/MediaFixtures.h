@@ -190,8 +190,8 @@ inline Blob AsfExtendedStream(unsigned number, const Blob& streamProperties)
 {
     Writer w;
     w.U64(0).U64(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U16(number).U16(0).U64(400000);
-    w.U16(1).U16(1);                                   // one name, one extension system
-    w.U16(0).U16(6).Text("video").U8(0);               // name
+    w.U16(1).U16(1);                                            // one name, one extension system
+    w.U16(0).U16(6).Text("video").U8(0);                        // name
     w.Raw(GuidBytes(kAsfVideo)).U16(0xFFFF).U32(3).Text("abc"); // extension system
     w.Raw(streamProperties);
     return AsfObject(kAsfExtendedStream, w.Take());

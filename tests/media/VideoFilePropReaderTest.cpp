@@ -102,8 +102,9 @@ TEST(Probe, ReadsOnlyABoundedWindow)
     EXPECT_FALSE(probe.ReadDimensions(dir.Write("padded.avi", padded)));
 
     // An ASF header with a large metadata object before its streams is walked, not read.
-    Blob wmv = Asf({AsfFileProperties(), AsfHeaderExtension({AsfObject(kAsfMetadata, Blob(3 * 1024 * 1024, std::byte{1}))}),
-                    AsfStream(kAsfVideo, 1, 854, 480)});
+    Blob wmv =
+        Asf({AsfFileProperties(), AsfHeaderExtension({AsfObject(kAsfMetadata, Blob(3 * 1024 * 1024, std::byte{1}))}),
+             AsfStream(kAsfVideo, 1, 854, 480)});
     ASSERT_TRUE(probe.ReadDimensions(dir.Write("meta.wmv", wmv)));
     EXPECT_EQ(probe.GetDimensions().width, 854);
 }

@@ -41,8 +41,8 @@ class ProjectCli : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = fs::path(::testing::TempDir())
-                / (std::string("cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::path(::testing::TempDir()) /
+                (std::string("cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }

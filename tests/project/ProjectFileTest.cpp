@@ -150,10 +150,11 @@ TEST(ProjectFileRead, ValuesAreCutAsStoredBeforeDecoding)
     // 1998 letters and then "|13|": the cut at 1999 leaves a stray bar.
     const std::string title = std::string(1998, 'a') + "|13|" + std::string(498, 'b');
     ASSERT_EQ(title.size(), 2500u);
-    std::string text = "[TemplateDesign]\r\nTemplateName=" + std::string(300, 'T') + "\r\n[TitlePage]\r\nTitleText="
-                       + title + "\r\nDescriptionText=" + std::string(12000, 'd') + "\r\nPictureFilePath="
-                       + std::string(300, 'p') + "\r\n[VideoFiles]\r\nVideoFile1=" + std::string(300, 'f')
-                       + "\r\nVideoTitle1=" + std::string(1200, 'v') + "\r\n";
+    std::string text = "[TemplateDesign]\r\nTemplateName=" + std::string(300, 'T') +
+                       "\r\n[TitlePage]\r\nTitleText=" + title + "\r\nDescriptionText=" + std::string(12000, 'd') +
+                       "\r\nPictureFilePath=" + std::string(300, 'p') +
+                       "\r\n[VideoFiles]\r\nVideoFile1=" + std::string(300, 'f') +
+                       "\r\nVideoTitle1=" + std::string(1200, 'v') + "\r\n";
     const ProjectFileContents r = Read(text);
     EXPECT_EQ(r.templateName, std::string(255, 'T'));
     EXPECT_EQ(r.titleText, std::string(1998, 'a') + "|");
@@ -169,9 +170,10 @@ TEST(ProjectFileRead, ValuesAreCutAsStoredBeforeDecoding)
 
 TEST(ProjectFileRead, FileWrittenOnWindowsKeepsItsAccents)
 {
-    const std::string windows = "\r\n[TemplateDesign]\r\nPageWidth=800\r\n\r\nTemplateName=Caf\xE9\r\n"
-                                "[TitlePage]\r\nTitleText=\"Vid\xE9os d'\xE9t\xE9 \x80\"\r\n"
-                                "[VideoFiles]\r\nVideoFile1=C:\\Vid\xE9os\\plage.avi\r\nVideoTitle1=Plage|61|\xE9t\xE9\r\n";
+    const std::string windows =
+        "\r\n[TemplateDesign]\r\nPageWidth=800\r\n\r\nTemplateName=Caf\xE9\r\n"
+        "[TitlePage]\r\nTitleText=\"Vid\xE9os d'\xE9t\xE9 \x80\"\r\n"
+        "[VideoFiles]\r\nVideoFile1=C:\\Vid\xE9os\\plage.avi\r\nVideoTitle1=Plage|61|\xE9t\xE9\r\n";
     const ProjectFileContents r = Read(windows);
     EXPECT_EQ(r.pageWidth, 800);
     EXPECT_EQ(r.templateName, "Caf\xC3\xA9");
@@ -246,7 +248,9 @@ TEST_F(ProjectFileTest, SavingOverReplacesTheWholeFileAndKeepsItsMode)
     EXPECT_EQ(text.find("VideoFile9"), std::string::npos);
     EXPECT_EQ(text.find("Extra"), std::string::npos);
     EXPECT_NE(text.find("VideoFile1=/only.avi\r\n"), std::string::npos);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(FilesInDir(), 1u);
@@ -283,7 +287,9 @@ TEST_F(ProjectFileTest, WriteFailingHalfWayLeavesTheOldFile)
     big.DescriptionText = std::string(5000, 'x');
 
     // Files may grow to 1 KiB only: the write of the new text stops part way.
-    struct rlimit saved{};
+    struct rlimit saved
+    {
+    };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;

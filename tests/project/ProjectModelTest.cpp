@@ -6,7 +6,12 @@ using kestrune::CProject;
 
 TEST(ProjectModel, PageWidthMapsOnlyTheTwoSizes)
 {
-    struct Case { int width; int index; int readBack; };
+    struct Case
+    {
+        int width;
+        int index;
+        int readBack;
+    };
     for (const Case& c : {Case{800, 0, 800}, Case{1024, 1, 1024}, Case{640, -1, -1}, Case{-1, -1, -1}}) {
         CProject p;
         p.SetPageWidth(c.width);
@@ -28,7 +33,11 @@ TEST(ProjectModel, AddVideoMakesSeparatorsNativeAndOutOfRangeIsEmpty)
 
 TEST(ProjectModel, DestinationFolderGetsOneSeparator)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
     for (const Case& c : {Case{"/srv/site", "/srv/site/"}, Case{"/srv/site/", "/srv/site/"},
                           Case{"C:\\Site\\", "C:\\Site\\"}, Case{"", ""}}) {
         CProject p;

@@ -28,9 +28,9 @@ TEST(ProjectText, RoundTripsEveryTextWithoutZero)
     std::string all;
     for (int c = 1; c < 256; ++c)
         all += static_cast<char>(c);
-    for (const std::string& text : {std::string(), all, std::string("|"), std::string("||||"), std::string("|9|"),
-                                    std::string("a\tb\r\nc=d[e]f|g|"), std::string("caf\xC3\xA9 \xE2\x82\xAC"),
-                                    std::string("\x1E\x1F\x7F")}) {
+    for (const std::string& text :
+         {std::string(), all, std::string("|"), std::string("||||"), std::string("|9|"),
+          std::string("a\tb\r\nc=d[e]f|g|"), std::string("caf\xC3\xA9 \xE2\x82\xAC"), std::string("\x1E\x1F\x7F")}) {
         const std::string encoded = EscapeProjectText(text);
         EXPECT_EQ(encoded.find_first_of("\r\n=[]"), std::string::npos) << encoded;
         EXPECT_EQ(UnescapeProjectText(encoded), text);
@@ -45,18 +45,18 @@ TEST(ProjectText, DecodesOddInputAsDocumented)
         std::string decoded;
     };
     const Case cases[] = {
-        {"a|b", "a|b"},                        // a stray bar stays
+        {"a|b", "a|b"}, // a stray bar stays
         {"|65|", "A"},
-        {"|321|", "A"},                        // low 8 bits
-        {"|-191|", "A"},                       // -191 & 0xFF == 65
-        {"| +65x|", "A"},                      // blanks, sign, digits up to the first other character
-        {"|124|65|", "|65|"},                  // a produced bar is not read again
-        {"|||", "||"},                         // "||" then a bar without a partner
-        {"ab|x|cd", "ab"},                     // no digits: code 0 ends the text
-        {"ab|256|cd", "ab"},                   // low 8 bits zero
-        {"|233|", "\xC3\xA9"},                 // upper half as the Windows-1252 letter
+        {"|321|", "A"},        // low 8 bits
+        {"|-191|", "A"},       // -191 & 0xFF == 65
+        {"| +65x|", "A"},      // blanks, sign, digits up to the first other character
+        {"|124|65|", "|65|"},  // a produced bar is not read again
+        {"|||", "||"},         // "||" then a bar without a partner
+        {"ab|x|cd", "ab"},     // no digits: code 0 ends the text
+        {"ab|256|cd", "ab"},   // low 8 bits zero
+        {"|233|", "\xC3\xA9"}, // upper half as the Windows-1252 letter
         {"|128|", "\xE2\x82\xAC"},
-        {"|99999999999|", "\xC3\xBF"},         // clamped to INT_MAX like atoi, low bits 255
+        {"|99999999999|", "\xC3\xBF"}, // clamped to INT_MAX like atoi, low bits 255
         {"tail|13", "tail|13"},
     };
     for (const Case& c : cases)

@@ -52,7 +52,8 @@ struct SizeCase
 };
 
 class DialogSize : public testing::TestWithParam<SizeCase>
-{};
+{
+};
 
 TEST_P(DialogSize, MatchesTheDesign)
 {
@@ -110,8 +111,8 @@ TEST(DialogTemplates, EveryWizardPageHasItsTabFrameAndSidePicture)
         int id;
         int tabId;
     };
-    for (Page p : {Page{195, 1001}, Page{103, 1001}, Page{136, 1001}, Page{105, 1001}, Page{135, 1001},
-                   Page{123, 1001}, Page{113, 1021}}) {
+    for (Page p : {Page{195, 1001}, Page{103, 1001}, Page{136, 1001}, Page{105, 1001}, Page{135, 1001}, Page{123, 1001},
+                   Page{113, 1021}}) {
         const DialogTemplate* d = BuiltInDialog(p.id);
         ASSERT_NE(d, nullptr);
         const ControlTemplate* tab = d->Find(p.tabId);
@@ -140,8 +141,8 @@ TEST(DialogTemplates, TabOrderFollowsTheDesign)
         int dialog;
         std::vector<int> order;
     };
-    for (const Case& c : {Case{111, {1020, 2, 5, 1017, 1018, 1019}}, Case{120, {1035, 1033, 1034}},
-                          Case{102, {5, 4, 3, 1032}}}) {
+    for (const Case& c :
+         {Case{111, {1020, 2, 5, 1017, 1018, 1019}}, Case{120, {1035, 1033, 1034}}, Case{102, {5, 4, 3, 1032}}}) {
         const DialogTemplate* d = BuiltInDialog(c.dialog);
         ASSERT_NE(d, nullptr);
         std::vector<int> focusable;

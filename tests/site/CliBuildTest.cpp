@@ -55,8 +55,8 @@ protected:
     {
         const std::string out = dir / "stdout.txt";
         const std::string err = dir / "stderr.txt";
-        const std::string command = "cd '" + dir.path() + "' && '" KESTRUNE_CLI "' " + args + " >'" + out +
-                                    "' 2>'" + err + "' </dev/null";
+        const std::string command =
+            "cd '" + dir.path() + "' && '" KESTRUNE_CLI "' " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
     }

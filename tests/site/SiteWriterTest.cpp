@@ -228,8 +228,7 @@ TEST_F(SiteWriterTest, MissingGetFlashMarkersMatterOnlyWithTheOptionOff)
 TEST_F(SiteWriterTest, DamagedOrIncompleteBlocksAreMessage120)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"blue_800_sideframe.htm",
-         "_GET_FLASH_BUTTON_BLOCK_BEGIN__GET_FLASH_BUTTON_BLOCK_END_ no button block"},
+        {"blue_800_sideframe.htm", "_GET_FLASH_BUTTON_BLOCK_BEGIN__GET_FLASH_BUTTON_BLOCK_END_ no button block"},
         {"blue_800_sideframe.htm", "_GET_FLASH_BUTTON_BLOCK_BEGIN__GET_FLASH_BUTTON_BLOCK_END_"
                                    "_BUTTON_BLOCK_END_ end before begin _BUTTON_BLOCK_BEGIN_"},
         {"blue_800_videoframe.htm", "V _IMAGE_BLOCK_BEGIN_ without its end"},
@@ -286,8 +285,8 @@ TEST_F(SiteWriterTest, ReadOnlySupportFileInTheSiteIsMessage119NamingIt)
         GTEST_SKIP() << "the file system cannot make a file read-only for root";
     EXPECT_FALSE(WriteSiteFrames(project, dest, ctx));
     EXPECT_EQ(reporter.errors(), std::vector<std::string>{"119:" + dest + "blue_800_style.css"});
-    for (const char* written : {"blue_800_sideframe.htm", "blue_800_topframe.htm", "blue_800_videoframe.htm",
-                                "index.htm", "default.htm"})
+    for (const char* written :
+         {"blue_800_sideframe.htm", "blue_800_topframe.htm", "blue_800_videoframe.htm", "index.htm", "default.htm"})
         EXPECT_TRUE(Exists(dest + written)) << written;
     EXPECT_EQ(Out("blue_800_style.css"), "old");
 }

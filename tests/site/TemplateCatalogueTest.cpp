@@ -124,12 +124,9 @@ TEST(TemplateCatalogue, TemplatesFolderOverrideEnvironmentAndExecutable)
 TEST(TemplateCatalogue, EmbedTemplateForVideo)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"/v/clip.SWF", "flashplayer_embed_videoframe.htm"},
-        {"/v/anim.gif", "gif_embed_videoframe.htm"},
-        {"/v/clip.avi", "mediaplayer_embed_videoframe.htm"},
-        {"/v/clip.wmv", "mediaplayer_embed_videoframe.htm"},
-        {"/v/clip", "mediaplayer_embed_videoframe.htm"},
-        {"/my.swf/clip", "mediaplayer_embed_videoframe.htm"},
+        {"/v/clip.SWF", "flashplayer_embed_videoframe.htm"}, {"/v/anim.gif", "gif_embed_videoframe.htm"},
+        {"/v/clip.avi", "mediaplayer_embed_videoframe.htm"}, {"/v/clip.wmv", "mediaplayer_embed_videoframe.htm"},
+        {"/v/clip", "mediaplayer_embed_videoframe.htm"},     {"/my.swf/clip", "mediaplayer_embed_videoframe.htm"},
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ(EmbedTemplateForVideo(path), name) << path;

@@ -18,7 +18,8 @@ struct ReplaceCase
 };
 
 class ReplaceAllTest : public ::testing::TestWithParam<ReplaceCase>
-{};
+{
+};
 
 TEST_P(ReplaceAllTest, ReplacesEveryOccurrenceOnce)
 {
@@ -30,19 +31,19 @@ TEST_P(ReplaceAllTest, ReplacesEveryOccurrenceOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceAllTest,
-    ::testing::Values(
-        ReplaceCase{"ThreeTimes", "_X_ a _X_ b _X_", "_X_", "v", "v a v b v", 3},
-        ReplaceCase{"ValueHoldsItsOwnPlaceholder", "<_INSERT_TITLE_TEXT_>", "_INSERT_TITLE_TEXT_",
-                    "a _INSERT_TITLE_TEXT_ b", "<a _INSERT_TITLE_TEXT_ b>", 1},
-        ReplaceCase{"EmptyValueDeletes", "a_X_b", "_X_", "", "ab", 1},
-        ReplaceCase{"EmptyPlaceholderChangesNothing", "abc", "", "zz", "abc", 0},
-        ReplaceCase{"NoOccurrence", "abc", "_X_", "zz", "abc", 0},
-        ReplaceCase{"CaseMatters", "_x_", "_X_", "v", "_x_", 0},
-        ReplaceCase{"NoOverlap", "aaaa", "aa", "b", "bb", 2},
-        ReplaceCase{"CrLfBecomesBreak", "one\r\ntwo", "\r\n", "<br>", "one<br>two", 1},
-        ReplaceCase{"LoneLineFeedStays", "one\ntwo", "\r\n", "<br>", "one\ntwo", 0},
-        ReplaceCase{"LoneCarriageReturnStays", "one\rtwo", "\r\n", "<br>", "one\rtwo", 0},
-        ReplaceCase{"Utf8TextAround", "\xc3\xa9_X_\xc3\xa9", "_X_", "\xe2\x82\xac", "\xc3\xa9\xe2\x82\xac\xc3\xa9", 1}),
+    ::testing::Values(ReplaceCase{"ThreeTimes", "_X_ a _X_ b _X_", "_X_", "v", "v a v b v", 3},
+                      ReplaceCase{"ValueHoldsItsOwnPlaceholder", "<_INSERT_TITLE_TEXT_>", "_INSERT_TITLE_TEXT_",
+                                  "a _INSERT_TITLE_TEXT_ b", "<a _INSERT_TITLE_TEXT_ b>", 1},
+                      ReplaceCase{"EmptyValueDeletes", "a_X_b", "_X_", "", "ab", 1},
+                      ReplaceCase{"EmptyPlaceholderChangesNothing", "abc", "", "zz", "abc", 0},
+                      ReplaceCase{"NoOccurrence", "abc", "_X_", "zz", "abc", 0},
+                      ReplaceCase{"CaseMatters", "_x_", "_X_", "v", "_x_", 0},
+                      ReplaceCase{"NoOverlap", "aaaa", "aa", "b", "bb", 2},
+                      ReplaceCase{"CrLfBecomesBreak", "one\r\ntwo", "\r\n", "<br>", "one<br>two", 1},
+                      ReplaceCase{"LoneLineFeedStays", "one\ntwo", "\r\n", "<br>", "one\ntwo", 0},
+                      ReplaceCase{"LoneCarriageReturnStays", "one\rtwo", "\r\n", "<br>", "one\rtwo", 0},
+                      ReplaceCase{"Utf8TextAround", "\xc3\xa9_X_\xc3\xa9", "_X_", "\xe2\x82\xac",
+                                  "\xc3\xa9\xe2\x82\xac\xc3\xa9", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BlockCase
@@ -55,7 +56,8 @@ struct BlockCase
 };
 
 class BlockTest : public ::testing::TestWithParam<BlockCase>
-{};
+{
+};
 
 TEST_P(BlockTest, RemoveAndExpandFirstBlock)
 {
@@ -71,14 +73,13 @@ TEST_P(BlockTest, RemoveAndExpandFirstBlock)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlockTest,
-    ::testing::Values(
-        BlockCase{"OneBlock", "a_B_[x]_E_z", true, "az", "a[1][2]z"},
-        BlockCase{"SecondBlockStaysVerbatim", "_B_x_E_|_B_x_E_", true, "|_B_x_E_", "12|_B_x_E_"},
-        BlockCase{"MissingEnd", "a_B_x", false, "a_B_x", "a_B_x"},
-        BlockCase{"MissingBegin", "ax_E_", false, "ax_E_", "ax_E_"},
-        BlockCase{"EndBeforeBeginIsDamaged", "_E_x_B_y", false, "_E_x_B_y", "_E_x_B_y"},
-        BlockCase{"LeftoverEndMarkerStays", "_B_x_E_y_E_", true, "y_E_", "12y_E_"},
-        BlockCase{"EmptyBody", "a_B__E_b", true, "ab", "ab"}),
+    ::testing::Values(BlockCase{"OneBlock", "a_B_[x]_E_z", true, "az", "a[1][2]z"},
+                      BlockCase{"SecondBlockStaysVerbatim", "_B_x_E_|_B_x_E_", true, "|_B_x_E_", "12|_B_x_E_"},
+                      BlockCase{"MissingEnd", "a_B_x", false, "a_B_x", "a_B_x"},
+                      BlockCase{"MissingBegin", "ax_E_", false, "ax_E_", "ax_E_"},
+                      BlockCase{"EndBeforeBeginIsDamaged", "_E_x_B_y", false, "_E_x_B_y", "_E_x_B_y"},
+                      BlockCase{"LeftoverEndMarkerStays", "_B_x_E_y_E_", true, "y_E_", "12y_E_"},
+                      BlockCase{"EmptyBody", "a_B__E_b", true, "ab", "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExpandFirstBlock, AppliesPairsInItemOrderAndSeesEarlierValues)

@@ -55,19 +55,14 @@ TEST(PlayerSize, FitToPage)
 {
     const FitCase cases[] = {
         {720, 480, 800, VideoKind::Flash, 600, 399}, // single-precision factor, double product
-        {720, 480, 800, VideoKind::MediaPlayer, 600, 445},
-        {640, 480, 800, VideoKind::MediaPlayer, 600, 496},
-        {320, 240, 800, VideoKind::MediaPlayer, 320, 286},
-        {320, 240, 1024, VideoKind::MediaPlayer, 320, 286},
-        {320, 240, 800, VideoKind::Flash, 320, 240},
-        {320, 240, 1024, VideoKind::Gif, 320, 240},
-        {1024, 768, 1024, VideoKind::Flash, 800, 600},
-        {1024, 768, 800, VideoKind::Flash, 600, 450},
+        {720, 480, 800, VideoKind::MediaPlayer, 600, 445},   {640, 480, 800, VideoKind::MediaPlayer, 600, 496},
+        {320, 240, 800, VideoKind::MediaPlayer, 320, 286},   {320, 240, 1024, VideoKind::MediaPlayer, 320, 286},
+        {320, 240, 800, VideoKind::Flash, 320, 240},         {320, 240, 1024, VideoKind::Gif, 320, 240},
+        {1024, 768, 1024, VideoKind::Flash, 800, 600},       {1024, 768, 800, VideoKind::Flash, 600, 450},
         {1024, 768, 1024, VideoKind::MediaPlayer, 800, 646}, // the proposal confirmed on a 1024 page
         {800, 600, 800, VideoKind::MediaPlayer, 600, 496},   // the proposal confirmed on an 800 page
         {600, 1000, 800, VideoKind::Gif, 600, 1000},         // at the limit: unchanged
-        {800, 1000, 1024, VideoKind::Gif, 800, 1000},
-        {601, 1000, 800, VideoKind::Gif, 600, 998},
+        {800, 1000, 1024, VideoKind::Gif, 800, 1000},        {601, 1000, 800, VideoKind::Gif, 600, 998},
         {0, 0, 800, VideoKind::MediaPlayer, 0, 46},
     };
     for (const FitCase& c : cases) {

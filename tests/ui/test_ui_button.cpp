@@ -102,11 +102,11 @@ private slots:
     {
         Fixture f{QString()};
         const QImage image = f.dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        for (const QPoint corner : {QPoint(20, 20), QPoint(22, 20), QPoint(20, 22), QPoint(94, 20), QPoint(94, 45),
-                                    QPoint(20, 45)}) {
+        for (const QPoint corner :
+             {QPoint(20, 20), QPoint(22, 20), QPoint(20, 22), QPoint(94, 20), QPoint(94, 45), QPoint(20, 45)}) {
             QCOMPARE(image.pixel(corner), GradientColourAt(corner.x(), 300).rgb());
         }
-        QCOMPARE(image.pixel(20 + 30, 20 + 12), qRgb(209, 208, 208)); // normal centre colour
+        QCOMPARE(image.pixel(20 + 30, 20 + 12), qRgb(209, 208, 208));    // normal centre colour
         QVERIFY(image.pixel(23, 20) != GradientColourAt(23, 300).rgb()); // the border starts
     }
 

@@ -113,8 +113,8 @@ private slots:
         for (CGradientDialog* d : {&frame, opaque, transparent})
             d->OnInitDialog();
         const QImage image = Grab(frame);
-        QCOMPARE(image.pixel(200, 10), qRgb(219, 219, 219));                   // own gradient starts again
-        QCOMPARE(image.pixel(200, 70), GradientColourAt(200, 400).rgb());      // the frame's gradient
+        QCOMPARE(image.pixel(200, 10), qRgb(219, 219, 219));              // own gradient starts again
+        QCOMPARE(image.pixel(200, 70), GradientColourAt(200, 400).rgb()); // the frame's gradient
         QCOMPARE(image.pixel(299, 70), GradientColourAt(299, 400).rgb());
     }
 
@@ -172,8 +172,8 @@ private slots:
         QTest::addColumn<int>("y");
         QTest::addColumn<QString>("expected"); // L light, S shadow, G background
         const std::vector<std::tuple<int, int, const char*>> rows{
-            {0, 3, "S"},  {5, 3, "S"},  {6, 3, "G"},  {9, 3, "G"},  {10, 3, "S"}, {99, 3, "S"},
-            {1, 4, "L"},  {5, 4, "L"},  {6, 4, "G"},  {9, 4, "G"},  {10, 4, "L"}, {98, 4, "L"},
+            {0, 3, "S"},  {5, 3, "S"},   {6, 3, "G"},  {9, 3, "G"},  {10, 3, "S"},  {99, 3, "S"},
+            {1, 4, "L"},  {5, 4, "L"},   {6, 4, "G"},  {9, 4, "G"},  {10, 4, "L"},  {98, 4, "L"},
             {99, 4, "S"}, {99, 30, "S"}, {0, 30, "S"}, {1, 30, "L"}, {50, 59, "S"}, {0, 59, "S"},
             {1, 59, "S"}, {98, 58, "G"}, {50, 2, "G"}, {2, 30, "G"}, {98, 30, "G"}, {50, 58, "G"},
         };
@@ -252,12 +252,10 @@ private slots:
     {
         QTest::addColumn<int>("bottom");
         QTest::addColumn<QList<QPoint>>("points");
-        QTest::newRow("h=20") << 20
-                              << QList<QPoint>{{2, 0},   {92, 0},  {102, 10}, {112, 20}, {102, 20},
-                                               {12, 20}, {2, 20},  {2, 10},   {2, 0}};
-        QTest::newRow("h=21") << 21
-                              << QList<QPoint>{{2, 0},   {92, 0},  {102, 10}, {112, 21}, {102, 21},
-                                               {12, 21}, {2, 21},  {2, 10},   {2, 0}};
+        QTest::newRow("h=20") << 20 << QList<QPoint>{{2, 0},   {92, 0}, {102, 10}, {112, 20}, {102, 20},
+                                                     {12, 20}, {2, 20}, {2, 10},   {2, 0}};
+        QTest::newRow("h=21") << 21 << QList<QPoint>{{2, 0},   {92, 0}, {102, 10}, {112, 21}, {102, 21},
+                                                     {12, 21}, {2, 21}, {2, 10},   {2, 0}};
     }
     void tabOutlinePoints()
     {
@@ -270,9 +268,9 @@ private slots:
     void tabSegmentsOfTheSelectedTab()
     {
         const auto s = TabOutlineSegments({2, 0, 102, 20}, true, true, false);
-        const std::vector<FramePen> pens{FramePen::Light, FramePen::Dark,  FramePen::Dark,
-                                         FramePen::Shadow, FramePen::None, FramePen::None,
-                                         FramePen::None,  FramePen::Light, FramePen::Light};
+        const std::vector<FramePen> pens{FramePen::Light,  FramePen::Dark,  FramePen::Dark,
+                                         FramePen::Shadow, FramePen::None,  FramePen::None,
+                                         FramePen::None,   FramePen::Light, FramePen::Light};
         QCOMPARE(s.size(), pens.size());
         for (std::size_t i = 0; i < pens.size(); ++i)
             QCOMPARE(s[i].pen, pens[i]);
@@ -314,17 +312,17 @@ private slots:
         QCOMPARE(t.bottom - t.top, 20);
         const QImage image = Grab(dialog);
         const int r = t.right;
-        QCOMPARE(image.pixel(2, 5), kLight);          // tab left side
-        QCOMPARE(image.pixel(2, 100), kLight);        // frame left edge
-        QCOMPARE(image.pixel(10, 0), kLight);         // tab top
-        QCOMPARE(image.pixel(r - 10, 0), kDark);      // upper slant starts
-        QCOMPARE(image.pixel(r + 5, 15), kDark);      // lower slant
-        QCOMPARE(image.pixel(r - 10, 1), kShadow);    // inner slant
-        QCOMPARE(image.pixel(r + 10, 20), kLight);    // frame top resumes at the foot's end
+        QCOMPARE(image.pixel(2, 5), kLight);       // tab left side
+        QCOMPARE(image.pixel(2, 100), kLight);     // frame left edge
+        QCOMPARE(image.pixel(10, 0), kLight);      // tab top
+        QCOMPARE(image.pixel(r - 10, 0), kDark);   // upper slant starts
+        QCOMPARE(image.pixel(r + 5, 15), kDark);   // lower slant
+        QCOMPARE(image.pixel(r - 10, 1), kShadow); // inner slant
+        QCOMPARE(image.pixel(r + 10, 20), kLight); // frame top resumes at the foot's end
         QCOMPARE(image.pixel(398, 20), kLight);
-        QCOMPARE(image.pixel(399, 100), kDark);       // right edge
-        QCOMPARE(image.pixel(200, 199), kDark);       // bottom edge
-        for (int x = 3; x < r + 10; ++x)              // the foot stays open
+        QCOMPARE(image.pixel(399, 100), kDark); // right edge
+        QCOMPARE(image.pixel(200, 199), kDark); // bottom edge
+        for (int x = 3; x < r + 10; ++x)        // the foot stays open
             QVERIFY2(image.pixel(x, 20) == GradientColourAt(x, 400).rgb(), qPrintable(QString::number(x)));
         QCOMPARE(image.pixel(200, 100), GradientColourAt(200, 400).rgb()); // nothing filled
     }

@@ -194,8 +194,7 @@ private slots:
     void builderMarksTransparentGradientDialogs()
     {
         static constexpr std::array controls{res::ControlTemplate{1, K::Static, "x", 0, 0, 10, 8}};
-        const res::DialogTemplate t{130, "", 100, 50, res::DS_CHILD | res::DS_TRANSPARENT, "MS Shell Dlg", 8,
-                                        controls};
+        const res::DialogTemplate t{130, "", 100, 50, res::DS_CHILD | res::DS_TRANSPARENT, "MS Shell Dlg", 8, controls};
         QWidget parent;
         CGradientDialog child(&parent, true);
         QVERIFY(BuildDialog(&child, t));

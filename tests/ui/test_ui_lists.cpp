@@ -37,15 +37,13 @@ struct Grid
         box.resize(client);
         box.resize(client + (box.size() - box.viewport()->size()));
         for (int i = 0; i < count; ++i) {
-            paths.push_back(MakePicture(dir, QStringLiteral("p%1.png").arg(i), QSize(100, 50), QColor(10 * i, 90, 200)));
+            paths.push_back(
+                MakePicture(dir, QStringLiteral("p%1.png").arg(i), QSize(100, 50), QColor(10 * i, 90, 200)));
             box.AddItem(paths.back());
         }
     }
 
-    QPoint CellCentre(int index) const
-    {
-        return box.ItemRect(index).center() - QPoint(0, box.FirstVisibleRow() * 135);
-    }
+    QPoint CellCentre(int index) const { return box.ItemRect(index).center() - QPoint(0, box.FirstVisibleRow() * 135); }
 };
 
 } // namespace
@@ -127,12 +125,12 @@ private slots:
         Grid grid(3, QSize(334, 300));
         grid.box.SetCurSel(1, true);
         const QImage image = grid.box.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(image.pixel(5, 5), qRgb(178, 178, 178));           // background
-        QCOMPARE(image.pixel(10, 10), qRgb(231, 231, 231));         // frame of cell 0
-        QCOMPARE(image.pixel(156, 124), qRgb(231, 231, 231));       // its far corner
-        QCOMPARE(image.pixel(167 + 10, 60), qRgb(0, 0, 0));         // selected cell 1
-        QCOMPARE(image.pixel(20 + 63, 36 + 31), qRgb(0, 90, 200));  // picture 0, fitted
-        QCOMPARE(image.pixel(19, 36 + 31), qRgb(178, 178, 178));    // left of it
+        QCOMPARE(image.pixel(5, 5), qRgb(178, 178, 178));          // background
+        QCOMPARE(image.pixel(10, 10), qRgb(231, 231, 231));        // frame of cell 0
+        QCOMPARE(image.pixel(156, 124), qRgb(231, 231, 231));      // its far corner
+        QCOMPARE(image.pixel(167 + 10, 60), qRgb(0, 0, 0));        // selected cell 1
+        QCOMPARE(image.pixel(20 + 63, 36 + 31), qRgb(0, 90, 200)); // picture 0, fitted
+        QCOMPARE(image.pixel(19, 36 + 31), qRgb(178, 178, 178));   // left of it
     }
 
     void clickSelectsAndNotifies()

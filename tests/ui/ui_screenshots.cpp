@@ -144,8 +144,8 @@ void RenderDragList()
     dialog.resize(300, 160);
     auto* list = new CListBoxDragable(&dialog);
     list->setGeometry(12, 12, 276, 136);
-    list->addItems({QStringLiteral("Holiday at the sea"), QStringLiteral("Birthday party"),
-                    QStringLiteral("Garden in spring")});
+    list->addItems(
+        {QStringLiteral("Holiday at the sea"), QStringLiteral("Birthday party"), QStringLiteral("Garden in spring")});
     list->setCurrentRow(1);
     dialog.OnInitDialog();
     dialog.show();

@@ -15,15 +15,15 @@ private slots:
         QTest::newRow("quoted with trailing blanks")
             << QStringList{QStringLiteral("\"/My Projects/show.ksp\"  ")} << QStringLiteral("/My Projects/show.ksp");
         QTest::newRow("empty") << QStringList{} << QString();
-        QTest::newRow("only blanks and quotes") << QStringList{QStringLiteral(" \""), QStringLiteral("\" ")}
-                                                << QString();
+        QTest::newRow("only blanks and quotes")
+            << QStringList{QStringLiteral(" \""), QStringLiteral("\" ")} << QString();
         QTest::newRow("words joined into one path")
             << QStringList{QStringLiteral("/My"), QStringLiteral("Projects/show.ksp")}
             << QStringLiteral("/My Projects/show.ksp");
-        QTest::newRow("two paths stay one") << QStringList{QStringLiteral("/a.ksp"), QStringLiteral("/b.ksp")}
-                                            << QStringLiteral("/a.ksp /b.ksp");
-        QTest::newRow("inner quotes stay") << QStringList{QStringLiteral("\"/a \"b\".ksp\"")}
-                                           << QStringLiteral("/a \"b\".ksp");
+        QTest::newRow("two paths stay one")
+            << QStringList{QStringLiteral("/a.ksp"), QStringLiteral("/b.ksp")} << QStringLiteral("/a.ksp /b.ksp");
+        QTest::newRow("inner quotes stay")
+            << QStringList{QStringLiteral("\"/a \"b\".ksp\"")} << QStringLiteral("/a \"b\".ksp");
         QTest::newRow("utf-8 kept") << QStringList{QStringLiteral("/Vidéos/fête.ksp")}
                                     << QStringLiteral("/Vidéos/fête.ksp");
     }

@@ -264,9 +264,11 @@ private slots:
         };
         const QString missing = path(QStringLiteral("nothing/here.ksp"));
         const std::vector<Case> cases = {
-            {"open without path", 1,
+            {"open without path",
+             1,
              [](CDravellinDlg& f) { Ctl<QRadioButton>(f.Page1(), 1041)->click(); },
-             res::IDS_NO_PROJECT_FILE, {}},
+             res::IDS_NO_PROJECT_FILE,
+             {}},
             {"open missing file", 1,
              [&](CDravellinDlg& f) {
                  Ctl<QRadioButton>(f.Page1(), 1041)->click();
@@ -274,25 +276,34 @@ private slots:
              },
              res::IDS_PROJECT_NOT_FOUND, missing},
             {"no page size", 2, [](CDravellinDlg&) {}, res::IDS_SELECT_PAGE_SIZE, {}},
-            {"no template for 1024", 3, [](CDravellinDlg& f) {
+            {"no template for 1024",
+             3,
+             [](CDravellinDlg& f) {
                  f.OnButtonBack();
                  Ctl<QRadioButton>(f.Page2(), 1005)->click();
                  f.OnButtonNext();
              },
-             res::IDS_SELECT_TEMPLATE, {}},
-            {"missing picture", 4,
+             res::IDS_SELECT_TEMPLATE,
+             {}},
+            {"missing picture",
+             4,
              [&](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page4(), 1012)->setText(path(QStringLiteral("no.gif"))); },
-             res::IDS_IMAGE_NOT_FOUND, {}},
-            {"picture is a folder", 4,
+             res::IDS_IMAGE_NOT_FOUND,
+             {}},
+            {"picture is a folder",
+             4,
              [&](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page4(), 1012)->setText(m_media); },
-             res::IDS_IMAGE_NOT_FOUND, {}},
+             res::IDS_IMAGE_NOT_FOUND,
+             {}},
             {"no destination", 7, [](CDravellinDlg&) {}, res::IDS_NO_DEST_FOLDER, {}},
             {"relative destination", 7,
              [](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page7(), 1022)->setText(QStringLiteral("site")); },
              res::IDS_FOLDER_NOT_CREATED, QStringLiteral("site/")},
-            {"folder not empty, No", 7,
+            {"folder not empty, No",
+             7,
              [&](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page7(), 1022)->setText(path(QStringLiteral("full"))); },
-             res::IDS_FOLDER_NOT_EMPTY, {}},
+             res::IDS_FOLDER_NOT_EMPTY,
+             {}},
         };
         for (const Case& c : cases) {
             FakePrompter prompter;
@@ -543,9 +554,8 @@ private slots:
             const char* height;
             bool accepted;
         };
-        const Row rows[] = {{"0", "5", false},  {"2001", "5", false}, {"", "5", false},
-                            {"5", "0", false},  {"5", "2001", false}, {"1", "2000", true},
-                            {"2000", "1", true}};
+        const Row rows[] = {{"0", "5", false},    {"2001", "5", false}, {"", "5", false},   {"5", "0", false},
+                            {"5", "2001", false}, {"1", "2000", true},  {"2000", "1", true}};
         for (const Row& r : rows) {
             prompter.messages.clear();
             dialog.setResult(0);
@@ -572,17 +582,21 @@ private slots:
             const char* name;
             std::function<int(QDialog&)> answer;
             bool openResult, startResult;
-            QString opened;    // what was opened, empty for nothing
-            bool upload;       // the upload tool was started
-            int message;       // message shown, 0 none
+            QString opened; // what was opened, empty for nothing
+            bool upload;    // the upload tool was started
+            int message;    // message shown, 0 none
             bool endsWizard;
         };
         const QString folder = path(QStringLiteral("web/"));
         const std::vector<Row> rows = {
             {"close", PressButton(1024), true, true, {}, false, 0, true},
             {"open folder", PressButton(1027), true, true, folder, false, 0, true},
-            {"escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); return d.result(); }, true, true,
-             folder, false, 0, true},
+            {"escape",
+             [](QDialog& d) {
+                 QTest::keyClick(&d, Qt::Key_Escape);
+                 return d.result();
+             },
+             true, true, folder, false, 0, true},
             {"view", PressButton(1026), true, true, folder + QStringLiteral("index.htm"), false, 0, true},
             {"view fails", PressButton(1026), false, true, folder + QStringLiteral("index.htm"), false,
              res::IDS_BROWSER_FAILED, true},
