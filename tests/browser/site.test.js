@@ -28,19 +28,21 @@ const templates = tools.listTemplates(templatesDir);
 const TITLE = 'Fête du port — the harbour festival of 2026';
 const DESCRIPTION_LINES = ['Three days of music on the quay.', 'Filmed by the volunteers.', 'Pick a film on the menu.'];
 
-// The player size the site writer gives a video: wider than the page allows is scaled
-// down to the widest player (factor in single precision, height truncated); the
-// media player gets 46 pixels more for its controls.
-function playerSize(video, pageWidth) {
-    let { width, height } = video;
-    const widest = pageWidth === 800 ? 600 : 800;
-    if (width > widest) {
-        const factor = Math.fround(widest / width);
-        height = Math.trunc(height * factor);
-        width = widest;
-    }
-    if (video.kind === 'avi') height += 46;
-    return { width, height };
+// The player sizes the site writer must give the three videos (1024 x 768 AVI, 720 x 480
+// Flash, 160 x 120 GIF): fitted into 600 or 800 pixels, 46 more in height for the media
+// player's controls. 720 x 480 on the 800 page is 399 high, not 400: the factor is kept
+// in single precision and the height truncated.
+const PLAYER_SIZES = {
+    800: { avi: [600, 496], swf: [600, 399], gif: [160, 120] },
+    1024: { avi: [800, 646], swf: [720, 480], gif: [160, 120] },
+};
+const GET_FLASH_PLAYER = 'https://get.adobe.com/flashplayer/';
+const MARKERS = ['_INSERT_', '_BLOCK_BEGIN_', '_BLOCK_END_'];
+
+// Fails when a placeholder or block marker is left in the page shown in FRAME.
+async function assertNoMarkers(frame) {
+    const html = await frame.content();
+    for (const marker of MARKERS) assert.ok(!html.includes(marker), `${marker} left in ${frame.url()}`);
 }
 
 let work;
@@ -164,11 +166,9 @@ for (const template of templates) {
                     as.map((a) => ({ text: a.textContent.trim(), href: a.getAttribute('href') })));
                 const expected = [{ text: 'Home', href: `${T}_videoframe.htm` },
                     ...videos.map((v) => ({ text: v.title, href: v.page }))];
-                if (flashButton) expected.push({ text: 'Get Flash Player', href: links.at(-1)?.href });
+                if (flashButton) expected.push({ text: 'Get Flash Player', href: GET_FLASH_PLAYER });
                 assert.deepEqual(links, expected);
-                if (flashButton) assert.match(links.at(-1).href, /^https:\/\//);
-                for (const marker of ['_INSERT_', '_BLOCK_BEGIN_', '_BLOCK_END_'])
-                    assert.ok(!(await side.content()).includes(marker), `${marker} left in the menu`);
+                for (const frame of [page.mainFrame(), top, side, video]) await assertNoMarkers(frame);
 
                 // The title page: title, the description's line breaks, the picture.
                 const checkTitlePage = async () => {
@@ -187,14 +187,15 @@ for (const template of templates) {
                 for (const [i, v] of videos.entries()) {
                     await side.locator('a').nth(i + 1).click();
                     await waitForFrameFile(video, v.page);
-                    const size = playerSize(v, template.width);
+                    const [width, height] = PLAYER_SIZES[template.width][v.kind];
                     const shown = await player(video, v.kind);
                     assert.ok(shown, `${v.page} has no ${v.kind} player`);
                     assert.equal(shown.file, v.copy);
-                    assert.deepEqual([shown.width, shown.height], [String(size.width), String(size.height)]);
+                    assert.deepEqual([shown.width, shown.height], [String(width), String(height)]);
                     if (v.kind !== 'swf') {
-                        assert.deepEqual([shown.shownWidth, shown.shownHeight], [size.width, size.height]);
+                        assert.deepEqual([shown.shownWidth, shown.shownHeight], [width, height]);
                     }
+                    await assertNoMarkers(video);
                     if (v.kind === 'gif') assert.equal(shown.loadedWidth, v.width, 'the GIF picture loads');
                     const room = await fits(video);
                     assert.ok(room.scrollW <= room.w && room.scrollH <= room.h,

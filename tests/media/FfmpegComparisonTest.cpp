@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace kestrune::testing {
+namespace kestrune::test {
 namespace {
 
 bool HaveTool(const char* tool)
@@ -53,7 +53,7 @@ TEST_P(FfmpegFiles, SizeMatchesFfprobe)
         GTEST_SKIP() << "ffmpeg is not installed";
     const Encoding& e = GetParam();
     TempDir dir;
-    const std::string path = (dir.path() / e.file).string();
+    const std::string path = dir / e.file;
     const std::string make = std::string("timeout 60 ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=") + e.size +
                              ":rate=5 -t 0.4 " + e.options + " '" + path + "'";
     if (std::system(make.c_str()) != 0)
@@ -83,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kestrune::testing
+} // namespace kestrune::test

@@ -1,15 +1,9 @@
 #include "MediaFixtures.h"
 
-#include <atomic>
-#include <cstring>
-#include <fstream>
-
-#include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
-namespace kestrune::testing {
+namespace kestrune::test {
 
 Blob GuidBytes(std::string_view text)
 {
@@ -81,73 +75,4 @@ Blob SwfCompressed(const Blob& record, std::size_t bodyPadding)
     return w.Take();
 }
 
-namespace {
-
-int WriteToBlob(GifFileType* gif, const GifByteType* data, int length)
-{
-    auto* out = static_cast<Blob*>(gif->UserData);
-    const auto* bytes = reinterpret_cast<const std::byte*>(data);
-    out->insert(out->end(), bytes, bytes + length);
-    return length;
-}
-
-} // namespace
-
-Blob Gif(int screenWidth, int screenHeight, const std::vector<GifFrame>& frames)
-{
-    Blob out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, WriteToBlob, &error);
-    if (gif == nullptr) {
-        ADD_FAILURE() << "giflib could not start the test picture";
-        return out;
-    }
-    GifColorType colors[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    ColorMapObject* map = GifMakeMapObject(4, colors);
-    EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, screenWidth, screenHeight, 2, 0, map) == GIF_OK;
-    for (const GifFrame& f : frames) {
-        ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr) == GIF_OK;
-        std::vector<GifPixelType> line(static_cast<std::size_t>(f.width));
-        std::uint32_t seed = 99;
-        for (int y = 0; ok && y < f.height; ++y) {
-            for (int x = 0; x < f.width; ++x) {
-                seed = seed * 1103515245U + 12345U;
-                const int value = f.noisy ? static_cast<int>(seed >> 16) : x / 3 + y;
-                line[static_cast<std::size_t>(x)] = static_cast<GifPixelType>(value % 4);
-            }
-            ok = EGifPutLine(gif, line.data(), f.width) == GIF_OK;
-        }
-    }
-    GifFreeMapObject(map);
-    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
-    if (!ok)
-        ADD_FAILURE() << "giflib could not write the test picture";
-    return out;
-}
-
-TempDir::TempDir()
-{
-    static std::atomic<int> counter{0};
-    m_path = std::filesystem::temp_directory_path() /
-             ("kestrune-media-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
-std::string TempDir::Write(const std::string& name, const Blob& data) const
-{
-    const std::filesystem::path file = m_path / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    return file.string();
-}
-
-} // namespace kestrune::testing
+} // namespace kestrune::test

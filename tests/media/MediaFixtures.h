@@ -1,19 +1,19 @@
 #pragma once
-// Builders for the media files the probe tests read: small RIFF/AVI, ASF, SWF and GIF
-// files with chosen sizes and stream orders, made at test time.
+// Builders for the media files the probe tests read: small RIFF/AVI, ASF and SWF files
+// with chosen sizes and stream orders, made at test time (GIF pictures and folders come
+// from tests/support).
+
+#include "support/Files.h"
+#include "support/Gif.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <initializer_list>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kestrune::testing {
-
-using Blob = std::vector<std::byte>;
+namespace kestrune::test {
 
 // Little-endian writer.
 class Writer
@@ -230,36 +230,4 @@ Blob SwfPlain(const Blob& record, std::size_t bodyPadding = 16);
 // The same movie body compressed with zlib behind "CWS".
 Blob SwfCompressed(const Blob& record, std::size_t bodyPadding = 16);
 
-// ---- GIF --------------------------------------------------------------------------
-
-struct GifFrame
-{
-    int left = 0, top = 0, width = 0, height = 0;
-    bool noisy = false; // pseudo-random pixels, which compress poorly
-};
-// A GIF with the logical screen size and the given frames (encoded by giflib).
-Blob Gif(int screenWidth, int screenHeight, const std::vector<GifFrame>& frames);
-
-// ---- Files ------------------------------------------------------------------------
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    std::string Write(const std::string& name, const Blob& data) const;
-
-private:
-    std::filesystem::path m_path;
-};
-
-inline std::span<const std::byte> View(const Blob& b)
-{
-    return {b.data(), b.size()};
-}
-
-} // namespace kestrune::testing
+} // namespace kestrune::test

@@ -1,44 +1,12 @@
 #include "MediaFixtures.h"
+#include "support/Cli.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
-namespace kestrune::testing {
+namespace kestrune::test {
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs kestrune-cli with the arguments (already quoted for the shell).
-CliRun RunCli(const TempDir& dir, const std::string& args)
-{
-    const std::string errFile = (dir.path() / "stderr.txt").string();
-    const std::string command = std::string("'") + KESTRUNE_CLI_PATH + "' " + args + " 2>'" + errFile + "'";
-    CliRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* err = std::fopen(errFile.c_str(), "r")) {
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), err)) > 0)
-            run.err.append(buffer.data(), n);
-        std::fclose(err);
-    }
-    return run;
-}
 
 class ProbeCli : public ::testing::Test
 {
@@ -51,7 +19,7 @@ protected:
 
 TEST_F(ProbeCli, PrintsOneLinePerFileAndExitsZero)
 {
-    CliRun run = RunCli(dir, "probe '" + avi + "' '" + gif + "'");
+    CliRun run = RunCli("probe '" + avi + "' '" + gif + "'");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "320 240\n64 48\n");
     EXPECT_EQ(run.err, "");
@@ -59,7 +27,7 @@ TEST_F(ProbeCli, PrintsOneLinePerFileAndExitsZero)
 
 TEST_F(ProbeCli, UnknownSizesGoToStandardErrorAndExitOne)
 {
-    CliRun run = RunCli(dir, "probe '" + avi + "' '" + bad + "' clip.mpg");
+    CliRun run = RunCli("probe '" + avi + "' '" + bad + "' clip.mpg");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "320 240\n");
     EXPECT_EQ(run.err, bad + ": unknown size\nclip.mpg: unknown size\n");
@@ -67,16 +35,16 @@ TEST_F(ProbeCli, UnknownSizesGoToStandardErrorAndExitOne)
 
 TEST_F(ProbeCli, TsvNamesEachFile)
 {
-    CliRun run = RunCli(dir, "probe --tsv '" + gif + "' '" + avi + "'");
+    CliRun run = RunCli("probe --tsv '" + gif + "' '" + avi + "'");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, gif + "\t64\t48\n" + avi + "\t320\t240\n");
 }
 
 TEST_F(ProbeCli, UsageErrorsExitTwo)
 {
-    EXPECT_EQ(RunCli(dir, "probe").exitCode, 2);
-    EXPECT_EQ(RunCli(dir, "probe --no-such-option '" + avi + "'").exitCode, 2);
+    EXPECT_EQ(RunCli("probe").exitCode, 2);
+    EXPECT_EQ(RunCli("probe --no-such-option '" + avi + "'").exitCode, 2);
 }
 
 } // namespace
-} // namespace kestrune::testing
+} // namespace kestrune::test

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace kestrune::testing {
+namespace kestrune::test {
 namespace {
 
 Blob SomeAvi(int width, int height)
@@ -73,7 +73,7 @@ TEST(Probe, FailureKeepsThePreviousSize)
     CVideoFilePropReader probe;
     ASSERT_TRUE(probe.ReadDimensions(dir.Write("a.avi", SomeAvi(320, 240))));
     EXPECT_FALSE(probe.ReadDimensions(dir.Write("b.avi", Blob(100, std::byte{0}))));
-    EXPECT_FALSE(probe.ReadDimensions((dir.path() / "missing.avi").string()));
+    EXPECT_FALSE(probe.ReadDimensions(dir / "missing.avi"));
     EXPECT_EQ(probe.GetDimensions().width, 320);
     EXPECT_EQ(probe.GetDimensions().height, 240);
 }
@@ -81,9 +81,9 @@ TEST(Probe, FailureKeepsThePreviousSize)
 TEST(Probe, RefusesWhatIsNotARegularFile)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir.path() / "folder.avi");
+    fs::create_directories(dir / "folder.avi");
     CVideoFilePropReader probe;
-    EXPECT_FALSE(probe.ReadDimensions((dir.path() / "folder.avi").string()));
+    EXPECT_FALSE(probe.ReadDimensions(dir / "folder.avi"));
     EXPECT_FALSE(probe.ReadDimensions("/dev/zero.gif"));
 }
 
@@ -123,4 +123,4 @@ TEST(Probe, LargeGifBeyondTheWindowIsAccepted)
 }
 
 } // namespace
-} // namespace kestrune::testing
+} // namespace kestrune::test

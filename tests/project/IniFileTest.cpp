@@ -56,6 +56,12 @@ const LookupCase kLookupCases[] = {
     {"utf16le_bom", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0", 18), "S", "K", 100, "\xC3\xA9"},
 };
 
+// A failing row is named, not dumped as bytes.
+void PrintTo(const LookupCase& c, std::ostream* os)
+{
+    *os << c.name << " [" << c.section << "] " << c.key << " (buffer " << c.bufferSize << ")";
+}
+
 class IniLookup : public ::testing::TestWithParam<LookupCase>
 {
 };

@@ -1,56 +1,32 @@
 // kestrune-cli show and save, run as a user's script would run them.
 
+#include "support/Cli.h"
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
 
-namespace fs = std::filesystem;
+using namespace kestrune::test;
 
 namespace {
 
-struct CliRun
+// Standard input from a file, as a script would pipe it.
+CliRun RunCliFed(const std::string& args, const std::string& stdinFile)
 {
-    int exitCode = -1;
-    std::string out;
-};
-
-// Runs the tool through the shell with stderr dropped or kept, stdin from a file.
-CliRun RunCli(const std::string& args, const std::string& stdinFile = "/dev/null")
-{
-    const std::string command = std::string("'") + KESTRUNE_CLI + "' " + args + " < '" + stdinFile + "'";
-    CliRun r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    CliOptions options;
+    options.stdinFile = stdinFile;
+    return RunCli(args, options);
 }
 
 class ProjectCli : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::path(::testing::TempDir()) /
-                (std::string("cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string Path(const char* name) const { return (m_dir / name).string(); }
-    void Put(const char* name, const std::string& text) const { std::ofstream(m_dir / name, std::ios::binary) << text; }
+    std::string Path(const char* name) const { return m_dir / name; }
+    void Put(const char* name, const std::string& text) const { m_dir.Write(name, text); }
 
-    fs::path m_dir;
+    TempDir m_dir;
 };
 
 const std::string kFixture = std::string(KESTRUNE_FIXTURES) + "/windows-1252.ksp";
@@ -78,7 +54,7 @@ TEST_F(ProjectCli, SaveThenShowGivesTheSameProject)
     const CliRun first = RunCli("show '" + kFixture + "'");
     ASSERT_EQ(first.exitCode, 0);
     Put("in.json", first.out);
-    ASSERT_EQ(RunCli("save '" + Path("copy.ksp") + "'", Path("in.json")).exitCode, 0);
+    ASSERT_EQ(RunCliFed("save '" + Path("copy.ksp") + "'", Path("in.json")).exitCode, 0);
     const CliRun second = RunCli("show '" + Path("copy.ksp") + "'");
     ASSERT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.out, first.out);
@@ -97,7 +73,7 @@ TEST_F(ProjectCli, ExitCodesForBadInputAndFailures)
     const std::string target = Path("out.ksp");
     const Case cases[] = {
         {"missing file", "show '" + Path("missing.ksp") + "'", "", 2, "could not be found"},
-        {"folder", "show '" + m_dir.string() + "'", "", 2, "could not be read"},
+        {"folder", "show '" + m_dir.path() + "'", "", 2, "could not be read"},
         {"no path", "show", "", 2, "PROJECT"},
         {"not json", "save '" + target + "'", "{", 2, "not valid JSON"},
         {"not an object", "save '" + target + "'", "[]", 2, "one JSON object"},
@@ -111,11 +87,11 @@ TEST_F(ProjectCli, ExitCodesForBadInputAndFailures)
     };
     for (const Case& c : cases) {
         Put("stdin.json", c.input);
-        const CliRun r = RunCli(c.args + " 2>&1", Path("stdin.json"));
+        const CliRun r = RunCliFed(c.args + " 2>&1", Path("stdin.json"));
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.out;
         EXPECT_NE(r.out.find(c.stderrHas), std::string::npos) << c.name << ": " << r.out;
     }
-    EXPECT_FALSE(fs::exists(target)) << "nothing is written for bad input";
+    EXPECT_FALSE(Exists(target)) << "nothing is written for bad input";
 }
 
 TEST_F(ProjectCli, HelpForEachSubcommand)

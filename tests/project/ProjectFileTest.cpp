@@ -1,17 +1,13 @@
 #include "project/ProjectFile.h"
+#include "support/Files.h"
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
+using namespace kestrune::test;
 using kestrune::ApplyProjectFile;
 using kestrune::CProject;
 using kestrune::ProjectFileContents;
@@ -25,36 +21,11 @@ namespace {
 class ProjectFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::path(::testing::TempDir()) / (std::string("ksp_") + info->test_suite_name() + "_" + info->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(m_dir);
-    }
+    std::string Path(const char* name) const { return m_dir / name; }
 
-    std::string Path(const char* name) const { return (m_dir / name).string(); }
-
-    static void Put(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Get(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::size_t FilesInDir() const
-    {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
-    }
+    static void Put(const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }
+    static std::string Get(const std::string& path) { return ReadFile(path); }
+    std::size_t FilesInDir() const { return ListFolder(m_dir.path()).size(); }
 
     static CProject SampleProject()
     {
@@ -69,7 +40,7 @@ protected:
         return p;
     }
 
-    fs::path m_dir;
+    TempDir m_dir;
 };
 
 ProjectFileContents Read(const std::string& text)
@@ -188,7 +159,7 @@ TEST_F(ProjectFileTest, ReadFailsOnlyWhenTheFileCannotBeRead)
     ProjectFileContents c;
     c.titleText = "stale";
     EXPECT_FALSE(ReadProjectFile(Path("missing.ksp"), c));
-    EXPECT_FALSE(ReadProjectFile(m_dir.string(), c));
+    EXPECT_FALSE(ReadProjectFile(m_dir.path(), c));
     Put(Path("binary.ksp"), std::string("\0\xFF\x01[\x80=\n\0]", 9));
     ASSERT_TRUE(ReadProjectFile(Path("binary.ksp"), c));
     EXPECT_EQ(c.titleText, "");
@@ -266,7 +237,7 @@ TEST_F(ProjectFileTest, RefusedSavesLeaveTheOldFileUntouched)
     EXPECT_EQ(Get(readOnly), old);
 
     EXPECT_FALSE(WriteProject(Path("no/such/folder/p.ksp"), SampleProject()));
-    EXPECT_FALSE(WriteProject(m_dir.string(), SampleProject())); // a folder
+    EXPECT_FALSE(WriteProject(m_dir.path(), SampleProject())); // a folder
 
     // A line break in a value stored unescaped would split it over two lines.
     const std::string target = Path("t.ksp");
@@ -287,33 +258,35 @@ TEST_F(ProjectFileTest, WriteFailingHalfWayLeavesTheOldFile)
     big.DescriptionText = std::string(5000, 'x');
 
     // Files may grow to 1 KiB only: the write of the new text stops part way.
-    struct rlimit saved
-    {
-    };
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteProject(path, big);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-
-    EXPECT_FALSE(written);
+    ChildLimits limits;
+    limits.fileSizeLimit = 1024;
+    const ChildRun run = RunInChild([&] { return WriteProject(path, big) ? "written" : "refused"; }, limits);
+    EXPECT_EQ(run.out, "refused") << run.err;
     EXPECT_EQ(Get(path), old);
     EXPECT_EQ(FilesInDir(), 1u) << "the partial temporary file is removed";
 }
 
+// Run as "nobody" when the tests run as root, for whom folder permissions do not bind.
 TEST_F(ProjectFileTest, FolderThatCannotTakeANewFileRefusesTheSave)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root";
     const std::string path = Path("p.ksp");
     const std::string old = "[TitlePage]\r\nTitleText=old\r\n";
     Put(path, old);
-    fs::permissions(m_dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    EXPECT_FALSE(WriteProject(path, SampleProject()));
-    fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::add);
+    HandOverToNobody(m_dir.path());
+    ChildLimits asNobody;
+    asNobody.unprivileged = true;
+
+    // The same user can save while the folder takes new files: the refusal below comes
+    // from the folder, not from a user who cannot write at all.
+    ::chmod(m_dir.path().c_str(), 0755);
+    const std::string other = Path("other.ksp");
+    EXPECT_EQ(RunInChild([&] { return WriteProject(other, SampleProject()) ? "written" : "refused"; }, asNobody).out,
+              "written");
+
+    ::chmod(m_dir.path().c_str(), 0555);
+    EXPECT_EQ(RunInChild([&] { return WriteProject(path, SampleProject()) ? "written" : "refused"; }, asNobody).out,
+              "refused");
+    ::chmod(m_dir.path().c_str(), 0755);
     EXPECT_EQ(Get(path), old);
+    EXPECT_EQ(FilesInDir(), 2u) << "no temporary file left behind";
 }

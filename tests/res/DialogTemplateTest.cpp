@@ -51,6 +51,11 @@ struct SizeCase
     bool child;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << "dialog " << c.id;
+}
+
 class DialogSize : public testing::TestWithParam<SizeCase>
 {
 };

@@ -3,20 +3,14 @@
 #include "SiteTestSupport.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "support/Cli.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <functional>
 
 namespace kestrune::test {
 namespace {
-
-struct CliRun
-{
-    int exitCode;
-    std::string out;
-    std::string err;
-};
 
 class CliBuild : public ::testing::Test
 {
@@ -51,14 +45,12 @@ protected:
 
     void SaveProject() { ASSERT_TRUE(WriteProject(projectFile, project)); }
 
-    CliRun Cli(const std::string& args)
+    CliRun Cli(const std::string& args, const ChildLimits& limits = {})
     {
-        const std::string out = dir / "stdout.txt";
-        const std::string err = dir / "stderr.txt";
-        const std::string command =
-            "cd '" + dir.path() + "' && '" KESTRUNE_CLI "' " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+        CliOptions options;
+        options.workDir = dir.path();
+        options.limits = limits;
+        return RunCli(args, options);
     }
 
     std::string BuildArgs(const std::string& dest) const
@@ -168,6 +160,31 @@ TEST_F(CliBuild, ReportedFailuresExitWithOne)
     run = Cli(BuildArgs("/proc/no/such/site"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("could not be found or created"), std::string::npos) << run.err;
+}
+
+// A disk that fills part-way: files may grow to 64 KiB only, in the tool's process alone.
+TEST_F(CliBuild, WriteStoppedPartWayExitsWithOneAndNamesTheFile)
+{
+    const std::string tooBig(256 << 10, 'x');
+    const std::pair<std::string, std::function<void()>> cases[] = {
+        {"clip_0.avi", [&] { WriteFile(dir / "clip.avi", tooBig); }},
+        {"clip_0.htm", [&] { WriteFile(templates + "mediaplayer_embed_videoframe.htm", "MP" + tooBig); }},
+    };
+    ChildLimits limits;
+    limits.fileSizeLimit = 64 << 10;
+    for (const auto& [file, prepare] : cases) {
+        project.ClearVideos();
+        SetUp(); // the fixture's files and project anew
+        prepare();
+        SaveProject();
+        fs::remove_all(dir / "out");
+        CliRun run = Cli(BuildArgs(site), limits);
+        EXPECT_EQ(run.exitCode, 1) << file;
+        EXPECT_NE(run.err.find("The file '" + site + "/" + file + "' could not be created or modified"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(Exists(site + "/index.htm")) << file;
+    }
 }
 
 TEST_F(CliBuild, UsageErrorsExitWithTwo)

@@ -1,9 +1,11 @@
 #include "site/FileCopy.h"
 
 #include "SiteTestSupport.h"
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,16 +27,41 @@ TEST(FileCopy, LargeFileArrivesWholeOverALongerOldFile)
     WriteFile(dir / "src", bytes);
     WriteFile(dir / "dst", Pattern(50u << 20));
     std::uint64_t last = 0;
-    std::uint64_t calls = 0;
+    // How many steps come depends on the file system (a reflink copies in one): only
+    // their order and the last one are checked.
     EXPECT_TRUE(CopyFileReplacing(dir / "src", dir / "dst", [&](std::uint64_t done, std::uint64_t total) {
         EXPECT_GE(done, last);
         EXPECT_EQ(total, bytes.size());
         last = done;
-        ++calls;
     }));
     EXPECT_EQ(ReadFile(dir / "dst"), bytes);
     EXPECT_EQ(last, bytes.size());
-    EXPECT_GE(calls, 3u);
+}
+
+// A disk that fills during the copy: the files of a child process may grow to 64 KiB.
+TEST(FileCopy, WriteStoppedPartWayIsAFailure)
+{
+    TempDir dir;
+    const std::string bytes = Pattern(256 << 10);
+    WriteFile(dir / "src", bytes);
+    ChildLimits limits;
+    limits.fileSizeLimit = 64 << 10;
+    const ChildRun copy =
+        RunInChild([&] { return CopyFileReplacing(dir / "src", dir / "dst") ? "copied" : "failed"; }, limits);
+    EXPECT_EQ(copy.out, "failed");
+    EXPECT_EQ(ReadFile(dir / "dst"), bytes.substr(0, 64 << 10)) << "the copy did stop part-way";
+
+    // The plain write loop, which the copy falls back on where the kernel cannot copy.
+    const ChildRun write = RunInChild(
+        [&] {
+            const int fd = ::open((dir / "written").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const bool ok = WriteAll(fd, bytes);
+            ::close(fd);
+            return ok ? "written" : "failed";
+        },
+        limits);
+    EXPECT_EQ(write.out, "failed");
+    EXPECT_EQ(ReadFile(dir / "written").size(), std::size_t{64} << 10);
 }
 
 TEST(FileCopy, CopyOntoItselfNeverTruncates)

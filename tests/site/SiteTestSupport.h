@@ -1,49 +1,16 @@
 #pragma once
-// Shared helpers of the site tests: a temporary folder, a recording reporter, small
-// file helpers and a way to make a file read-only that holds even for root.
+// The site tests' recording reporter; folders, files and pictures come from tests/support.
 
 #include "site/SiteReporter.h"
+#include "support/Files.h"
+#include "support/Gif.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace kestrune::test {
-
-namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed (read-only marks
-// lifted first) when the test ends.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    // The folder with a trailing separator.
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + name; }
-
-private:
-    std::string m_path;
-};
-
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);
-
-// Makes the file unwritable for this process. As root the immutable attribute is
-// needed; where the file system refuses it, the calling test is skipped.
-bool MakeReadOnly(const std::string& path);
-void MakeWritable(const std::string& path);
-
-// Writes a GIF of the given size (one colour) with giflib.
-void WriteGif(const std::string& path, int width, int height);
 
 struct ReportedEvent
 {

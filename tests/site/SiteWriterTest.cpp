@@ -1,11 +1,14 @@
 #include "site/SiteWriter.h"
 
 #include "SiteTestSupport.h"
-#include "media/VideoFilePropReader.h"
 #include "project/Project.h"
 #include "site/PathHelpers.h"
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
 
 namespace kestrune::test {
 namespace {
@@ -23,7 +26,7 @@ const std::string kEmbed = " src=_INSERT_VIDEO_FILE_NAME_ w=_INSERT_PLAYER_WIDTH
 // and block, a folder for source files and an empty destination.
 class SiteWriterTest : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         fs::create_directory(templates);
@@ -133,17 +136,16 @@ TEST_F(SiteWriterTest, AnsweredSizeIsFittedOnTheWidePage)
     EXPECT_EQ(reporter.events[0].proposed.height, 768);
 }
 
-TEST_F(SiteWriterTest, GifSizeFromTheProbeOrFromTheQuestion)
+TEST_F(SiteWriterTest, GifSizeComesFromTheProbeWithoutAQuestion)
 {
     WriteGif(sources + "anim.gif", 720, 480);
     project.AddVideo(sources + "anim.gif", "Anim");
-    CVideoFilePropReader probe;
-    const bool probed = probe.ReadDimensions(sources + "anim.gif");
+    // An answer unlike the picture's size: a page built from it would show 320 x 240.
     reporter.useProposed = false;
-    reporter.answer = {720, 480};
+    reporter.answer = {320, 240};
     ASSERT_TRUE(WriteVideoPages(project, dest, ctx));
     EXPECT_EQ(Out("anim_0.htm"), "GIF src=anim_0.gif w=600 h=399");
-    EXPECT_EQ(reporter.count(ReportedEvent::Dimensions), probed ? 0 : 1);
+    EXPECT_EQ(reporter.count(ReportedEvent::Dimensions), 0);
 }
 
 TEST_F(SiteWriterTest, FlashMoviesBringTheirControlBarAndTheGetFlashButton)
@@ -381,7 +383,8 @@ TEST_F(SiteWriterTest, TemplateNameNeverReachesOutsideTheTemplatesFolder)
     project.TemplateName = "../evil";
     EXPECT_FALSE(WriteSiteFrames(project, dest, ctx));
     EXPECT_EQ(reporter.errors(), std::vector<std::string>{"120:" + templates + "../evil_sideframe.htm"});
-    EXPECT_FALSE(Exists(dir / "evil_sideframe.htm.copy"));
+    EXPECT_EQ(ListFolder(dest), std::vector<std::string>{});
+    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"evil_sideframe.htm", "site", "sources", "templates"}));
 
     reporter.events.clear();
     project.TemplateName.clear();
@@ -432,6 +435,84 @@ TEST_F(SiteWriterTest, DestinationFolderChecks)
     EXPECT_TRUE(BuildSite(project, dir / "new/deeper/", ctx));
     EXPECT_EQ(ReadFile(dir / "new/deeper/index.htm"), "<frameset>");
 }
+
+// A disk that fills during the run: every file may grow to 64 KiB only, and one file of
+// each row needs more. The writer runs in a child process so that the limit stays there.
+struct PartWayCase
+{
+    const char* name;
+    std::function<void(SiteWriterTest&)> prepare;
+    const char* failedFile; // in the site folder, named by message 119
+    bool startPageWritten;  // the support files come after "index.htm"
+};
+
+constexpr std::uint64_t kFileSizeLimit = 64 << 10;
+const std::string kTooBig(256 << 10, 'x');
+
+void PrintTo(const PartWayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SiteWriterPartWay : public SiteWriterTest, public ::testing::WithParamInterface<PartWayCase>
+{
+protected:
+    // Builds the site in a child under the limit; answers the result and the messages.
+    std::vector<std::string> BuildUnderTheLimit()
+    {
+        ChildLimits limits;
+        limits.fileSizeLimit = kFileSizeLimit;
+        const ChildRun run = RunInChild(
+            [&] {
+                std::string answer = BuildSite(project, dest, ctx) ? "built" : "failed";
+                for (const std::string& e : reporter.errors())
+                    answer += "\n" + e;
+                return answer;
+            },
+            limits);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> lines;
+        std::istringstream in(run.out);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_P(SiteWriterPartWay, IsMessage119NamingTheFileAndAFailedRun)
+{
+    const PartWayCase& c = GetParam();
+    project.AddVideo(Source("a.avi", "a"), "A");
+    project.PictureFilePath = Source("photo.png", "png");
+    c.prepare(*this);
+    EXPECT_EQ(BuildUnderTheLimit(), (std::vector<std::string>{"failed", "119:" + dest + c.failedFile}));
+    EXPECT_EQ(Exists(dest + "index.htm"), c.startPageWritten);
+    EXPECT_EQ(Exists(dest + "default.htm"), c.startPageWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DiskFull, SiteWriterPartWay,
+    ::testing::Values(
+        PartWayCase{"video_copy", [](SiteWriterTest& t) { t.project.AddVideo(t.Source("big.avi", kTooBig), "Big"); },
+                    "big_1.avi", false},
+        PartWayCase{"flash_control_bar_copy",
+                    [](SiteWriterTest& t) {
+                        t.project.AddVideo(t.Source("flash/movie.swf", "swf"), "Movie");
+                        t.Source("flash/ctrlbar.swf", kTooBig);
+                    },
+                    "ctrlbar.swf", false},
+        PartWayCase{
+            "player_page_write",
+            [](SiteWriterTest& t) { t.WriteTemplate("mediaplayer_embed_videoframe.htm", "MP" + kEmbed + kTooBig); },
+            "a_0.htm", false},
+        PartWayCase{"menu_page_write",
+                    [](SiteWriterTest& t) { t.WriteTemplate("blue_800_sideframe.htm", kSideFrame + kTooBig); },
+                    "blue_800_sideframe.htm", false},
+        PartWayCase{"picture_copy", [](SiteWriterTest& t) { t.project.PictureFilePath = t.Source("big.png", kTooBig); },
+                    "big.png", false},
+        PartWayCase{"support_file_copy", [](SiteWriterTest& t) { t.WriteTemplate("blue_800_style.css", kTooBig); },
+                    "blue_800_style.css", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kestrune::test

@@ -17,6 +17,11 @@ struct ReplaceCase
     int count;
 };
 
+void PrintTo(const ReplaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ReplaceAllTest : public ::testing::TestWithParam<ReplaceCase>
 {
 };
@@ -54,6 +59,11 @@ struct BlockCase
     std::string afterRemove;
     std::string afterExpand; // two items: x=1 and x=2
 };
+
+void PrintTo(const BlockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BlockTest : public ::testing::TestWithParam<BlockCase>
 {

@@ -67,21 +67,18 @@ private slots:
     void builtPageNormalised()
     {
         // A page built from dialog units at this screen's resolution, then normalised as
-        // the pages do: every edge divided by dpi / 96, the listed picture keeps its size.
+        // the pages do: every edge divided by dpi / 96 and cut toward zero, the listed
+        // picture keeping its size. At 120 dpi the base units are 8 x 15: the button's
+        // 178,7 50x16 units are 356,13 100x30 pixels, edges 356..456 and 13..43, which
+        // become 284..364 and 10..34; the picture's 34,53 becomes 27,42 at 230 x 293.
+        // At 96 dpi (7 x 13) nothing moves.
+        const bool at120 = ScreenDpiY() == 120;
         QWidget page;
         QVERIFY(BuildDialog(&page, kTemplate));
-        std::vector<QRect> built;
-        for (const res::ControlTemplate& c : kControls)
-            built.push_back(FindControl(&page, c.id)->geometry());
         NormalizeDpiLayout(&page, NDL_POSITION);
         NormalizeDpiLayout(&page, NDL_SIZE, {1002});
-        const float scale = static_cast<float>(ScreenDpiX()) / 96.0f;
-        for (std::size_t i = 0; i < kControls.size(); ++i) {
-            const QRect got = FindControl(&page, kControls[i].id)->geometry();
-            QCOMPARE(got.x(), static_cast<int>(static_cast<float>(built[i].x()) / scale));
-            if (kControls[i].id == 1002)
-                QCOMPARE(got.size(), built[i].size());
-        }
+        QCOMPARE(FindControl(&page, 1017)->geometry(), at120 ? QRect(284, 10, 80, 24) : QRect(312, 11, 88, 26));
+        QCOMPARE(FindControl(&page, 1002)->geometry(), at120 ? QRect(27, 42, 230, 293) : QRect(30, 46, 201, 254));
     }
 
     void dialogUnitsToPixels_data()
