@@ -3,6 +3,7 @@
 
 #include "project/PathUtil.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <dirent.h>
@@ -107,18 +108,36 @@ bool HasThumbnailExtension(const std::string& name)
     return false;
 }
 
+bool NameLessNoCase(const std::string& a, const std::string& b)
+{
+    const auto upper = [](char c) { return static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c); };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = upper(a[i]);
+        const unsigned char y = upper(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
 std::vector<std::string> ListTemplateThumbnails(const std::string& folder, int width)
 {
-    std::vector<std::string> items;
+    std::vector<std::string> names;
     const std::string filter = MakeThumbnailFilter(width);
-    const std::string prefix = AppendSeparator(folder);
     for (const Entry& entry : ListFolder(folder)) {
         if (entry.isFolder)
             continue;
         if (ToLowerAscii(entry.name).find(filter) != std::string::npos && HasThumbnailExtension(entry.name))
-            items.push_back(prefix + entry.name);
+            names.push_back(entry.name);
     }
-    return items;
+    std::sort(names.begin(), names.end(), NameLessNoCase);
+    const std::string prefix = AppendSeparator(folder);
+    for (std::string& name : names)
+        name.insert(0, prefix);
+    return names;
 }
 
 std::string TemplateNameFromThumbnail(const std::string& thumbnailPath)

@@ -38,9 +38,14 @@ std::string MakeThumbnailFilter(int width);
 // True for ".jpg", ".jpeg", ".gif", ".bmp", ".png" at the end of name, any case.
 bool HasThumbnailExtension(const std::string& name);
 
-// The thumbnails listed for a page width: folder + the file name as listed, in the
-// folder's enumeration order. Folders and other extensions are skipped; a missing
-// folder lists nothing.
+// Name order without regard to case, as the original platform's file system lists a
+// folder: ASCII letters compare as upper case, other bytes by value; names equal
+// apart from case fall back to plain byte order so that the order is total.
+bool NameLessNoCase(const std::string& a, const std::string& b);
+
+// The thumbnails listed for a page width: folder + the file name as listed, in name
+// order (NameLessNoCase), so that the same position picks the same design on every
+// machine. Folders and other extensions are skipped; a missing folder lists nothing.
 std::vector<std::string> ListTemplateThumbnails(const std::string& folder, int width);
 
 // T of a thumbnail path: the lower-cased text between the last separator and the

@@ -6,22 +6,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace kestrune::test {
 namespace {
-
-// The folder's file names in the order the folder lists them.
-std::vector<std::string> EnumerationOrder(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    while (const dirent* d = ::readdir(dir))
-        names.push_back(d->d_name);
-    ::closedir(dir);
-    return names;
-}
 
 TEST(TemplateCatalogue, ThumbnailFilter)
 {
@@ -29,23 +17,46 @@ TEST(TemplateCatalogue, ThumbnailFilter)
     EXPECT_EQ(MakeThumbnailFilter(1024), "_1024.page_tn.");
 }
 
-TEST(TemplateCatalogue, ListsThumbnailsOfOneWidthInEnumerationOrder)
+TEST(TemplateCatalogue, ListsThumbnailsOfOneWidthInNameOrder)
 {
-    TempDir dir;
-    for (const char* name : {"Blue_800.PAGE_TN.GIF", "red_800.page_tn.jpg", "green_800.page_tn.jpeg",
-                             "grey_800.page_tn.bmp", "pink_800.page_tn.png", "blue_1024.page_tn.gif",
-                             "blue_800.page_tn.txt", "blue_800_sideframe.htm", "blue_800.page_prw.gif"})
-        WriteFile(dir / name, "x");
-    ::mkdir((dir / "folder_800.page_tn.gif").c_str(), 0755);
-
-    std::vector<std::string> expected;
-    for (const std::string& name : EnumerationOrder(dir.path()))
-        if (name.find("_800.") != std::string::npos && name.find("page_tn.txt") == std::string::npos &&
-            name.find("prw") == std::string::npos && name.find("sideframe") == std::string::npos &&
-            name.find("folder") == std::string::npos)
+    // Files made in an order unlike the expected one, so that a listing in creation or
+    // hash order shows. Letters compare as upper case: '_' sorts after them.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<std::string> listed800;
+    };
+    const Case cases[] = {
+        {"case ignored",
+         {"slate_800.page_tn.gif", "Meadow_800.page_tn.gif", "ember_800.page_tn.gif", "AURORA_800.page_tn.gif"},
+         {"AURORA_800.page_tn.gif", "ember_800.page_tn.gif", "Meadow_800.page_tn.gif", "slate_800.page_tn.gif"}},
+        {"underscore after letters, digits before",
+         {"blue_800.page_tn.gif", "bluez_800.page_tn.gif", "blue2_800.page_tn.gif", "Blue_800.page_tn.png"},
+         {"blue2_800.page_tn.gif", "bluez_800.page_tn.gif", "blue_800.page_tn.gif", "Blue_800.page_tn.png"}},
+        {"only thumbnails of the width",
+         {"Blue_800.PAGE_TN.GIF", "red_800.page_tn.jpg", "green_800.page_tn.jpeg", "grey_800.page_tn.bmp",
+          "pink_800.page_tn.png", "blue_1024.page_tn.gif", "blue_800.page_tn.txt", "blue_800_sideframe.htm",
+          "blue_800.page_prw.gif", "folder_800.page_tn.gif/"},
+         {"Blue_800.PAGE_TN.GIF", "green_800.page_tn.jpeg", "grey_800.page_tn.bmp", "pink_800.page_tn.png",
+          "red_800.page_tn.jpg"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const std::string& file : c.files) {
+            if (file.back() == '/')
+                ::mkdir((dir / file.substr(0, file.size() - 1)).c_str(), 0755);
+            else
+                WriteFile(dir / file, "x");
+        }
+        std::vector<std::string> expected;
+        for (const std::string& name : c.listed800)
             expected.push_back(dir / name);
-    ASSERT_EQ(expected.size(), 5u);
-    EXPECT_EQ(ListTemplateThumbnails(dir.path(), 800), expected);
+        EXPECT_EQ(ListTemplateThumbnails(dir.path(), 800), expected) << c.name;
+    }
+    TempDir dir;
+    WriteFile(dir / "blue_1024.page_tn.gif", "x");
+    WriteFile(dir / "blue_800.page_tn.gif", "x");
     EXPECT_EQ(ListTemplateThumbnails(dir.path(), 1024), std::vector<std::string>{dir / "blue_1024.page_tn.gif"});
     EXPECT_TRUE(ListTemplateThumbnails(dir / "missing", 800).empty());
 }
