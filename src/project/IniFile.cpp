@@ -314,6 +314,18 @@ void CIniFile::Parse(std::string_view bytes)
     });
 }
 
+bool CIniFile::HasSection(std::string_view section) const
+{
+    const auto s = std::lower_bound(m_sections.begin(), m_sections.end(), section,
+                                    [&](Span a, std::string_view name) { return CompareNoCase(View(a), name) < 0; });
+    return s != m_sections.end() && CompareNoCase(View(*s), section) == 0;
+}
+
+bool CIniFile::HoldsNothing() const
+{
+    return std::all_of(m_text.begin(), m_text.end(), [](char c) { return IsBlank(static_cast<unsigned char>(c)); });
+}
+
 const CIniFile::Entry* CIniFile::Find(std::string_view section, std::string_view key) const
 {
     const auto s = std::lower_bound(m_sections.begin(), m_sections.end(), section,
@@ -348,14 +360,14 @@ std::string CIniFile::GetString(std::string_view section, std::string_view key, 
 int CIniFile::GetInt(std::string_view section, std::string_view key, int def) const
 {
     const std::string text = GetString(section, key, "", 32);
+    if (text.empty())
+        return def;
     std::size_t i = 0;
     while (i < text.size() && IsBlank(static_cast<unsigned char>(text[i])))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    if (i >= text.size() || text[i] < '0' || text[i] > '9')
-        return def;
     std::uint32_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');

@@ -67,9 +67,17 @@ public:
     std::string GetString(std::string_view section, std::string_view key, std::string_view def,
                           std::size_t bufferSize) const;
 
+    // True when the text has a header line for the section (matched without regard
+    // to case), even one without keys.
+    bool HasSection(std::string_view section) const;
+
+    // True when the text holds nothing but blanks and line ends.
+    bool HoldsNothing() const;
+
     // The value read as an integer: optional blanks and sign, then the leading digits
-    // (wrapping modulo 2^32 like the platform function); `def` when the key is missing
-    // or its value starts with no digit.
+    // (wrapping modulo 2^32 like the platform function). `def` only when the key is
+    // missing or its value empty; a value with no leading digits ("abc") reads as 0,
+    // as the platform function reads it.
     int GetInt(std::string_view section, std::string_view key, int def) const;
 
 private:

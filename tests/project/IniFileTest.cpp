@@ -81,14 +81,15 @@ INSTANTIATE_TEST_SUITE_P(Files, IniLookup, ::testing::ValuesIn(kLookupCases),
 
 TEST(IniFile, IntegerReadTakesLeadingDigitsOrDefault)
 {
+    // Only a missing or empty value gives the default; a value without digits is 0.
     struct Case
     {
         const char* value;
         int expected;
     };
-    for (const Case& c :
-         {Case{"800", 800}, Case{" 1024 ", 1024}, Case{"640px", 640}, Case{"-5", -5}, Case{"+7", 7}, Case{"abc", -1},
-          Case{"", -1}, Case{"-", -1}, Case{"\"42\"", 42}, Case{"4294967296", 0}, Case{"4294967295", -1}}) {
+    for (const Case& c : {Case{"800", 800}, Case{" 1024 ", 1024}, Case{"1024px", 1024}, Case{"-5", -5}, Case{"+7", 7},
+                          Case{"abc", 0}, Case{"", -1}, Case{"  ", -1}, Case{"\"\"", -1}, Case{"-", 0},
+                          Case{"\"42\"", 42}, Case{"4294967296", 0}, Case{"4294967295", -1}}) {
         CIniFile ini;
         ini.Parse(std::string("[S]\r\nN=") + c.value + "\r\n");
         EXPECT_EQ(ini.GetInt("S", "N", -1), c.expected) << c.value;
