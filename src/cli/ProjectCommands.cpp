@@ -45,12 +45,21 @@ int RunShow(const std::string& path)
             std::cerr << "The project file '" << path << "' could not be read.\n";
         return kExitUsage;
     }
+    if (!c.isProject) {
+        std::cerr << res::FormatString(res::BuiltInString(res::IDS_NOT_A_PROJECT), path) << '\n';
+        return kExitUsage;
+    }
     Json videos = Json::array();
     for (const VideoEntry& v : c.videos)
         videos.push_back(Json{{"file", v.VideoFile}, {"title", v.VideoTitle}});
     const Json j = {
-        {"pageWidth", c.pageWidth},         {"templateName", c.templateName}, {"title", c.titleText},
-        {"description", c.descriptionText}, {"picture", c.pictureFilePath},   {"videos", std::move(videos)},
+        {"pageWidth", c.pageWidth},
+        {"templateName", c.templateName},
+        {"title", c.titleText},
+        {"description", c.descriptionText},
+        {"picture", c.pictureFilePath},
+        {"videos", std::move(videos)},
+        {"destinationFolder", c.destinationFolder},
     };
     // The reader hands out UTF-8 only; the replacement is a guard, never a crash.
     std::cout << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
@@ -103,7 +112,8 @@ bool ProjectFromJson(const Json& j, CProject& p)
 {
     if (!j.is_object())
         return Bad("the input must be one JSON object");
-    if (!CheckKeys(j, {"pageWidth", "templateName", "title", "description", "picture", "videos"}, ""))
+    if (!CheckKeys(j, {"pageWidth", "templateName", "title", "description", "picture", "videos", "destinationFolder"},
+                   ""))
         return false;
     if (const auto it = j.find("pageWidth"); it != j.end()) {
         if (!it->is_number_integer())
@@ -116,7 +126,8 @@ bool ProjectFromJson(const Json& j, CProject& p)
     if (!TakeText(j, "templateName", "", false, kMaxStoredTemplateName, p.TemplateName) ||
         !TakeText(j, "title", "", true, kMaxStoredTitleText, p.TitleText) ||
         !TakeText(j, "description", "", true, kMaxStoredDescriptionText, p.DescriptionText) ||
-        !TakeText(j, "picture", "", true, kMaxStoredPictureFilePath, p.PictureFilePath))
+        !TakeText(j, "picture", "", true, kMaxStoredPictureFilePath, p.PictureFilePath) ||
+        !TakeText(j, "destinationFolder", "", true, kMaxStoredDestinationFolder, p.DestinationFolder))
         return false;
     const auto videos = j.find("videos");
     if (videos == j.end())
@@ -176,8 +187,10 @@ void RegisterProjectCommands(CLI::App& app, Action& action)
     auto showPath = std::make_shared<std::string>();
     CLI::App* show = app.add_subcommand("show", "Print a project file (.ksp) as one JSON object:\n"
                                                 "{\"pageWidth\", \"templateName\", \"title\", \"description\", "
-                                                "\"picture\", \"videos\": [{\"file\", \"title\"}]}.\n"
-                                                "Exit 0, or 2 when the file is missing or cannot be read.");
+                                                "\"picture\", \"videos\": [{\"file\", \"title\"}], "
+                                                "\"destinationFolder\"}.\n"
+                                                "Exit 0, or 2 when the file is missing, cannot be read or is "
+                                                "not a Kestrune project.");
     show->add_option("PROJECT", *showPath, "the project file to read")->required();
     show->callback([&action, showPath] { action = [showPath] { return RunShow(*showPath); }; });
 

@@ -166,6 +166,10 @@ int RunBuild(const BuildOptions& options)
         PrintError("the project file '" + options.project + "' could not be read");
         return kExitFailure;
     }
+    if (!contents.isProject) {
+        PrintMessage(res::IDS_NOT_A_PROJECT, options.project);
+        return kExitFailure;
+    }
     CProject project;
     std::string loadedProjectPath;
     ApplyProjectFile(contents, options.project, project, loadedProjectPath);

@@ -19,6 +19,8 @@ namespace {
 constexpr std::string_view kTemplateDesign = "TemplateDesign";
 constexpr std::string_view kTitlePage = "TitlePage";
 constexpr std::string_view kVideoFiles = "VideoFiles";
+constexpr std::string_view kSiteBuild = "SiteBuild";
+constexpr std::string_view kDestinationFolder = "DestinationFolder";
 constexpr std::string_view kPageWidth = "PageWidth";
 constexpr std::string_view kTemplateName = "TemplateName";
 constexpr std::string_view kTitleText = "TitleText";
@@ -30,6 +32,7 @@ constexpr std::size_t kDescriptionBuffer = kMaxStoredDescriptionText + 1;
 constexpr std::size_t kPictureBuffer = kMaxStoredPictureFilePath + 1;
 constexpr std::size_t kVideoFileBuffer = kMaxStoredVideoFile + 1;
 constexpr std::size_t kVideoTitleBuffer = kMaxStoredVideoTitle + 1;
+constexpr std::size_t kDestinationFolderBuffer = kMaxStoredDestinationFolder + 1;
 
 bool IsEscaped(unsigned char c)
 {
@@ -173,6 +176,10 @@ void ReadProjectText(std::string_view bytes, ProjectFileContents& out)
         std::string title = ini.GetString(kVideoFiles, Numbered("VideoTitle", n), "", kVideoTitleBuffer);
         out.videos.push_back({std::move(file), UnescapeProjectText(title)});
     }
+    out.destinationFolder =
+        UnescapeProjectText(ini.GetString(kSiteBuild, kDestinationFolder, "", kDestinationFolderBuffer));
+    out.isProject = ini.HoldsNothing() || ini.HasSection(kTemplateDesign) || ini.HasSection(kTitlePage) ||
+                    ini.HasSection(kVideoFiles) || ini.HasSection(kSiteBuild);
 }
 
 bool ReadProjectFile(const std::string& path, ProjectFileContents& out)
@@ -199,6 +206,7 @@ void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, CP
         for (const VideoEntry& v : in.videos)
             project.AddVideo(v.VideoFile, v.VideoTitle);
     }
+    project.DestinationFolder = in.destinationFolder;
     project.SaveProjectPath = path;
 }
 
@@ -219,6 +227,7 @@ bool FormatProjectFile(const CProject& project, std::string& text)
         ini.WriteString(kVideoFiles, Numbered("VideoFile", i + 1), file);
         ini.WriteString(kVideoFiles, Numbered("VideoTitle", i + 1), EscapeProjectText(project.GetVideoTitle(i)));
     }
+    ini.WriteString(kSiteBuild, kDestinationFolder, EscapeProjectText(project.DestinationFolder));
     text = ini.Text();
     return true;
 }

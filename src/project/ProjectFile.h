@@ -9,8 +9,10 @@
 //   [TemplateDesign] PageWidth=%i, TemplateName
 //   [TitlePage]      TitleText, DescriptionText, PictureFilePath   (escaped)
 //   [VideoFiles]     VideoFile1, VideoTitle1 (escaped), VideoFile2, ...
-// Values are read at most 255 / 1999 / 9999 / 259 / 259 / 999 characters long as
-// stored (before decoding); longer stored values are cut.
+//   [SiteBuild]      DestinationFolder (escaped)
+// Values are read at most 255 / 1999 / 9999 / 259 / 259 / 999 / 259 characters long
+// as stored (before decoding); longer stored values are cut. Files written before
+// [SiteBuild] existed lack it, which reads as an empty destination folder.
 
 #include "project/Project.h"
 
@@ -29,6 +31,7 @@ inline constexpr std::size_t kMaxStoredDescriptionText = 9999;
 inline constexpr std::size_t kMaxStoredPictureFilePath = 259;
 inline constexpr std::size_t kMaxStoredVideoFile = 259;
 inline constexpr std::size_t kMaxStoredVideoTitle = 999;
+inline constexpr std::size_t kMaxStoredDestinationFolder = 259;
 
 // Everything a project file holds, as read. Missing keys leave the defaults.
 struct ProjectFileContents
@@ -39,6 +42,12 @@ struct ProjectFileContents
     std::string descriptionText;    // decoded, lines separated by CR LF
     std::string pictureFilePath;    // decoded
     std::vector<VideoEntry> videos; // VideoFile1, 2, ... up to the first missing or empty one
+    std::string destinationFolder;  // decoded; empty when the file has none
+    // False for a file with content but none of the project's sections: random bytes,
+    // or another program's file that happens to end in .ksp. Such a file must not be
+    // opened as an (empty) project, nor overwritten by saving one. An empty file is a
+    // project: it opens as a new one.
+    bool isProject = true;
 };
 
 // Keeps multi-line text and the INI's own special characters on one line: codes 1 to
@@ -59,9 +68,10 @@ bool ReadProjectFile(const std::string& path, ProjectFileContents& out);
 void ReadProjectText(std::string_view bytes, ProjectFileContents& out);
 
 // The frame's rules for opening a project: the page width always (SetPageWidth), the
-// template name only when the file holds one, the title page fields always, the video
-// list only when `path` differs from `loadedProjectPath` without regard to ASCII case
-// (which then becomes `path`), and SaveProjectPath = path.
+// template name only when the file holds one, the title page fields and the
+// destination folder always, the video list only when `path` differs from
+// `loadedProjectPath` without regard to ASCII case (which then becomes `path`), and
+// SaveProjectPath = path. The caller refuses a file that is not a project first.
 void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, CProject& project,
                       std::string& loadedProjectPath);
 

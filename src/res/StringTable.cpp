@@ -6,7 +6,7 @@
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 29> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 38> kStrings{{
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -38,6 +38,15 @@ constexpr std::array<std::pair<int, std::string_view>, 29> kStrings{{
     {127, "Please specify a project file before continuing."},
     {128, "The video file '%s' could not be found.\nPlease correct this before continuing."},
     {129, "Get Flash Player"},
+    {170, "'%s' is not a Kestrune project."},
+    {171, "The help file '%s' could not be opened."},
+    {172, "The web site is ready in '%s'."},
+    {173, "Quit without saving the project?"},
+    {174, "Please enter an integer."},
+    {175, "Please enter an integer between %s and %s."},
+    {176, "Copying %s"},
+    {177, "%s of %s"},
+    {188, "Select Picture"},
 }};
 
 } // namespace
@@ -48,6 +57,14 @@ std::string_view BuiltInString(int id)
         if (key == id)
             return text;
     return {};
+}
+
+std::vector<int> BuiltInStringIds()
+{
+    std::vector<int> ids;
+    for (const auto& entry : kStrings)
+        ids.push_back(entry.first);
+    return ids;
 }
 
 std::string FormatString(std::string_view text, std::string_view arg)

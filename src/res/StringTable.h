@@ -5,13 +5,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrune::res {
 
 // The built-in text of a string id, or an empty view for an id the table lacks.
 std::string_view BuiltInString(int id);
 
-// The text with its first "%s" replaced by arg (or unchanged when it has none).
+// Every id the table holds, in ascending order (for checking a language module).
+std::vector<int> BuiltInStringIds();
+
+// The text with its first "%s" replaced by arg (or unchanged when it has none); a
+// text with two "%s" takes two calls, in order.
 std::string FormatString(std::string_view text, std::string_view arg);
 
 enum StringId : int
@@ -45,6 +50,16 @@ enum StringId : int
     IDS_NO_PROJECT_FILE = 127,
     IDS_VIDEO_NOT_FOUND = 128,
     IDS_GET_FLASH_PLAYER = 129,
+    // Texts the wizard shows beyond the first release's table.
+    IDS_NOT_A_PROJECT = 170,
+    IDS_HELP_NOT_OPENED = 171,
+    IDS_SITE_READY = 172,
+    IDS_QUIT_UNSAVED = 173,
+    IDS_ENTER_INTEGER = 174,
+    IDS_ENTER_INTEGER_RANGE = 175,
+    IDS_COPYING_FILE = 176,
+    IDS_BYTES_OF = 177,
+    IDS_SELECT_PICTURE = 188,
 };
 
 } // namespace kestrune::res

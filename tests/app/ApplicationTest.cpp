@@ -244,13 +244,13 @@ private slots:
     {
         QVERIFY(RegisterLanguageModule(kGermanModule));
         // Replaced: strings, captions, control texts (also controls without an id),
-        // the side picture; a string the built-in table lacks.
+        // the side picture.
         QCOMPARE(LoadResString(res::IDS_CAPTION), QStringLiteral("Kestrune"));
         QCOMPARE(LoadResDialog(120).caption, QString::fromUtf8("Videogröße angeben"));
         const ResDialog dims = LoadResDialog(120);
         QCOMPARE(dims.texts.at(4), QStringLiteral("Breite"));
         QCOMPARE(dims.texts.at(5), QString::fromUtf8("Höhe"));
-        QVERIFY(!LoadResString(188).isEmpty());
+        QCOMPARE(LoadResString(188), QString::fromUtf8("Bild auswählen"));
         QVERIFY(LoadResImage(kSidePicture) != BuiltInImage(kSidePicture));
         // Kept: the button images, the layout, texts the module leaves out.
         QCOMPARE(LoadResImage(kButtonNormal), BuiltInImage(kButtonNormal));
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(LoadResDialog(103).caption, QString());
         QCOMPARE(LoadResDialog(103).Text(1004), QStringLiteral("800 x 600"));
         UnregisterLanguageModule();
-        QCOMPARE(LoadResString(188), QString());
+        QCOMPARE(LoadResString(188), QStringLiteral("Select Picture"));
         QCOMPARE(LoadResImage(kSidePicture), BuiltInImage(kSidePicture));
     }
 
@@ -268,7 +268,7 @@ private slots:
     {
         QVERIFY(RegisterLanguageModule(kGermanModule));
         const QString root = QStringLiteral(":") + QLatin1String(kLanguageRoot);
-        for (int id = 101; id <= 129; ++id)
+        for (int id : res::BuiltInStringIds())
             QVERIFY2(QFile::exists(root + QStringLiteral("/strings/%1").arg(id)), qPrintable(QString::number(id)));
         for (const res::DialogTemplate& d : res::BuiltInDialogs()) {
             const QString folder = root + QStringLiteral("/dialogs/%1/").arg(d.id);

@@ -45,8 +45,35 @@ TEST_F(ProjectCli, ShowPrintsTheProjectAsRead)
         "description": "Erste Zeile\r\nZweite = Zeile |ok|",
         "picture": "C:\\Bilder\\See.jpg",
         "videos": [{"file": "C:\\Videos\\Brücke.avi", "title": "Die Brücke"},
-                   {"file": "C:\\Videos\\intro.swf", "title": ""}]
+                   {"file": "C:\\Videos\\intro.swf", "title": ""}],
+        "destinationFolder": ""
     })"));
+}
+
+TEST_F(ProjectCli, ShowReadsOddValuesAsTheWizardDoes)
+{
+    // A width without digits is 0, a missing one -1; an empty file is an empty project.
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int pageWidth;
+        std::string destination;
+    };
+    const Case cases[] = {
+        {"letters", "[TemplateDesign]\r\nPageWidth=abc\r\n", 0, ""},
+        {"missing", "[TitlePage]\r\nTitleText=x\r\n", -1, ""},
+        {"empty file", "", -1, ""},
+        {"destination", "[SiteBuild]\r\nDestinationFolder=/srv/|91|a|93|\r\n", -1, "/srv/[a]"},
+    };
+    for (const Case& c : cases) {
+        Put("p.ksp", c.text);
+        const CliRun r = RunCli("show '" + Path("p.ksp") + "'");
+        ASSERT_EQ(r.exitCode, 0) << c.name;
+        const auto j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["pageWidth"], c.pageWidth) << c.name;
+        EXPECT_EQ(j["destinationFolder"], c.destination) << c.name;
+    }
 }
 
 TEST_F(ProjectCli, SaveThenShowGivesTheSameProject)
@@ -71,9 +98,11 @@ TEST_F(ProjectCli, ExitCodesForBadInputAndFailures)
         std::string stderrHas;
     };
     const std::string target = Path("out.ksp");
+    Put("sheet.ksp", "[Sheet1]\r\nA1=5\r\n");
     const Case cases[] = {
         {"missing file", "show '" + Path("missing.ksp") + "'", "", 2, "could not be found"},
         {"folder", "show '" + m_dir.path() + "'", "", 2, "could not be read"},
+        {"not a project", "show '" + Path("sheet.ksp") + "'", "", 2, "sheet.ksp' is not a Kestrune project."},
         {"no path", "show", "", 2, "PROJECT"},
         {"not json", "save '" + target + "'", "{", 2, "not valid JSON"},
         {"not an object", "save '" + target + "'", "[]", 2, "one JSON object"},

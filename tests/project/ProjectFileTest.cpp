@@ -37,6 +37,7 @@ protected:
         p.PictureFilePath = "/pics/[best]=1.jpg";
         p.AddVideo("/clips/a.avi", "First");
         p.AddVideo("/clips/b.wmv", "");
+        p.DestinationFolder = "/sites/[summer]";
         return p;
     }
 
@@ -61,7 +62,8 @@ TEST_F(ProjectFileTest, WritesKeysInOrderWithCrLf)
                          "DescriptionText=Line one|13||10||9|Line two || with bar|13||10||91|three|93||61|3\r\n"
                          "PictureFilePath=/pics/|91|best|93||61|1.jpg\r\n"
                          "[VideoFiles]\r\nVideoFile1=/clips/a.avi\r\nVideoTitle1=First\r\n"
-                         "VideoFile2=/clips/b.wmv\r\nVideoTitle2=\r\n");
+                         "VideoFile2=/clips/b.wmv\r\nVideoTitle2=\r\n"
+                         "[SiteBuild]\r\nDestinationFolder=/sites/|91|summer|93|\r\n");
     EXPECT_EQ(FilesInDir(), 1u) << "no temporary file left behind";
 }
 
@@ -81,6 +83,7 @@ TEST_F(ProjectFileTest, SaveAndReopenKeepsSpecialTextExceptOuterBlanks)
     EXPECT_EQ(c.videos[0].VideoFile, "/clips/a.avi");
     EXPECT_EQ(c.videos[0].VideoTitle, "First");
     EXPECT_EQ(c.videos[1].VideoTitle, "");
+    EXPECT_EQ(c.destinationFolder, "/sites/[summer]");
 }
 
 TEST(ProjectFileRead, KeysLimitsAndDefaults)
@@ -94,7 +97,10 @@ TEST(ProjectFileRead, KeysLimitsAndDefaults)
     };
     const Case cases[] = {
         {"640", "[TemplateDesign]\r\nPageWidth=640\r\n", 640, 0},
-        {"abc", "[TemplateDesign]\r\nPageWidth=abc\r\n", -1, 0},
+        {"abc", "[TemplateDesign]\r\nPageWidth=abc\r\n", 0, 0},
+        {"empty value", "[TemplateDesign]\r\nPageWidth=\r\n", -1, 0},
+        {"-5", "[TemplateDesign]\r\nPageWidth=-5\r\n", -5, 0},
+        {"1024px", "[TemplateDesign]\r\nPageWidth=1024px\r\n", 1024, 0},
         {"missing", "[TemplateDesign]\r\nTemplateName=x\r\n", -1, 0},
         {"gap stops the list", "[VideoFiles]\r\nVideoFile1=a\r\nVideoFile2=b\r\nVideoFile4=d\r\n", -1, 2},
         {"empty file stops the list", "[VideoFiles]\r\nVideoFile1=a\r\nVideoFile2=\r\nVideoFile3=c\r\n", -1, 1},
@@ -164,6 +170,31 @@ TEST_F(ProjectFileTest, ReadFailsOnlyWhenTheFileCannotBeRead)
     ASSERT_TRUE(ReadProjectFile(Path("binary.ksp"), c));
     EXPECT_EQ(c.titleText, "");
     EXPECT_EQ(c.pageWidth, -1);
+    EXPECT_FALSE(c.isProject);
+}
+
+TEST(ProjectFileRead, TellsAProjectFromAnotherFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool isProject;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"blank lines", "\r\n  \r\n", true},
+        {"one section, other case", "[titlepage]\r\nTitleText=x\r\n", true},
+        {"section without keys", "[VideoFiles]\r\n", true},
+        {"only the new section", "[SiteBuild]\r\nDestinationFolder=/s\r\n", true},
+        {"after a byte-order mark", "\xEF\xBB\xBF[TemplateDesign]\r\nPageWidth=800\r\n", true},
+        {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false},
+        {"another program's INI", "[Sheet1]\r\nA1=5\r\n", false},
+        {"a zipped document", std::string("PK\x03\x04\x14\0\0\0mimetypeapplication/x-kspread", 37), false},
+        {"plain text", "TemplateDesign PageWidth=800\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(c.bytes).isProject, c.isProject) << c.name;
 }
 
 TEST(ProjectFileApply, FrameRulesForOpeningAProject)
@@ -179,6 +210,7 @@ TEST(ProjectFileApply, FrameRulesForOpeningAProject)
     in.descriptionText = "D";
     in.pictureFilePath = "P";
     in.videos = {VideoEntry{"C:\\new.avi", "New"}};
+    p.DestinationFolder = "/typed/before";
 
     // The same project under other letter case keeps the edited list and the template.
     p.SetPageWidth(800);
@@ -188,6 +220,7 @@ TEST(ProjectFileApply, FrameRulesForOpeningAProject)
     EXPECT_EQ(p.TitleText, "T");
     EXPECT_EQ(p.DescriptionText, "D");
     EXPECT_EQ(p.PictureFilePath, "P");
+    EXPECT_EQ(p.DestinationFolder, "") << "a file without the folder leaves page 7 empty";
     ASSERT_EQ(p.GetVideoCount(), 1);
     EXPECT_EQ(p.GetVideoFile(0), "/old.avi");
     EXPECT_EQ(loaded, "/x/Show.ksp");
@@ -196,8 +229,10 @@ TEST(ProjectFileApply, FrameRulesForOpeningAProject)
     // Another project replaces the list (separators made native) and remembers the path.
     in.templateName = "Green";
     in.pageWidth = 1024;
+    in.destinationFolder = "/sites/show";
     ApplyProjectFile(in, "/y/other.ksp", p, loaded);
     EXPECT_EQ(p.GetPageWidth(), 1024);
+    EXPECT_EQ(p.DestinationFolder, "/sites/show");
     EXPECT_EQ(p.TemplateName, "Green");
     ASSERT_EQ(p.GetVideoCount(), 1);
     EXPECT_EQ(p.GetVideoFile(0), "C:/new.avi");
