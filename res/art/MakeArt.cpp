@@ -8,8 +8,13 @@
 //
 // The button images are written pixel by pixel: their key colour and centre colours
 // are exact values that the button drawing depends on.
+//
+// The side picture and the button images are also drawn at twice the size ("@2x"
+// beside the 1x file), so that a screen scaled by 1.25 to 2 shows them sharp instead
+// of as blurred upscales. The 1x files come out exactly as before.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,6 +23,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -85,6 +91,54 @@ QImage Button(const ButtonLook& look)
     return image;
 }
 
+// The same button at twice the size: one logical pixel of border is two device pixels,
+// the corners are the 1x corners' arc drawn at the finer grid, and the fill is the 1x
+// gradient sampled at every device row. The key colour marks the outside as in 1x, and
+// the row the button stretches (23 here, as 11 in 1x) keeps the centre colour exactly.
+QImage Button2x(const ButtonLook& look)
+{
+    constexpr int w = 50, h = 23, mid = 11, scale = 2;
+    QImage image(w * scale, h * scale, QImage::Format_RGB32);
+    for (int Y = 0; Y < h * scale; ++Y) {
+        // The 1x row this device row stands for, continuous: rows 2k and 2k + 1 lie a
+        // quarter row either side of 1x row k. Both device rows of 1x row 1 are the
+        // highlight.
+        const double y = (Y + 0.5) / scale - 0.5;
+        QRgb fill;
+        if (Y / scale == 1)
+            fill = look.highlight;
+        else if (y <= mid)
+            fill = Mix(look.top, look.centre, std::clamp((y - 1) / double(mid - 1), 0.0, 1.0));
+        else
+            fill = Mix(look.centre, look.bottom, std::clamp((y - mid) / double(h - 2 - mid), 0.0, 1.0));
+        for (int X = 0; X < w * scale; ++X) {
+            // Distances from the nearest edges in 1x units, at the device pixel's centre.
+            const double px = (X + 0.5) / scale;
+            const double py = (Y + 0.5) / scale;
+            const double cx = std::min(px, w - px);
+            const double cy = std::min(py, h - py);
+            QRgb c = fill;
+            constexpr double r = 3.0;
+            if (cx < r && cy < r) {
+                const double d = std::hypot(r - cx, r - cy);
+                if (d > r)
+                    c = kKey;
+                else if (d > r - 1.0)
+                    c = look.border;
+            } else if (cx < 1.0 || cy < 1.0) {
+                c = look.border;
+            }
+            image.setPixel(X, Y, c);
+        }
+    }
+    // Both device rows of 1x row 11, the stretched one among them, get its colour.
+    for (int X = 2; X < w * scale - 2; ++X)
+        for (int Y : {mid * scale, mid * scale + 1})
+            if (image.pixel(X, Y) != look.border)
+                image.setPixel(X, Y, look.centre);
+    return image;
+}
+
 // A strip of film: a dark band with sprocket holes along both edges and frames between.
 void DrawFilmStrip(QPainter& p, double length, double width, int frames)
 {
@@ -119,12 +173,13 @@ QPainterPath PlayTriangle(QPointF centre, double radius)
     return path;
 }
 
-QImage SidePicture(const QString& tagline)
+QImage SidePicture(const QString& tagline, int scale)
 {
     constexpr int w = 172, h = 254;
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image(w * scale, h * scale, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
 
     QLinearGradient sky(0, 0, w * 0.35, h);
     sky.setColorAt(0.0, QColor(31, 64, 104));
@@ -183,11 +238,15 @@ QImage SidePicture(const QString& tagline)
     p.setPen(QColor(255, 214, 150));
     p.drawText(QRectF(0, h - 24, w, 16), Qt::AlignHCenter | Qt::AlignVCenter, tagline);
 
-    // A thin frame so the picture sits cleanly on the grey page.
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QColor(18, 30, 48));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(0, 0, w - 1, h - 1);
+    // A thin frame so the picture sits cleanly on the grey page: one logical pixel,
+    // whole device pixels at any scale.
+    p.resetTransform();
+    const QColor frame(18, 30, 48);
+    const int W = w * scale, H = h * scale;
+    p.fillRect(0, 0, W, scale, frame);
+    p.fillRect(0, H - scale, W, scale, frame);
+    p.fillRect(0, 0, scale, H, frame);
+    p.fillRect(W - scale, 0, scale, H, frame);
     return image;
 }
 
@@ -253,22 +312,25 @@ int main(int argc, char** argv)
     const QString res = QString::fromLocal8Bit(argv[1]);
 
     bool ok = true;
-    ok &= Save(SidePicture(QStringLiteral("Your videos on the web")), res + "/bitmaps/129.png");
-    ok &= Save(SidePicture(QStringLiteral("Ihre Videos im Web")), res + "/lang/DEU/bitmaps/129.png");
+    for (int scale : {1, 2}) {
+        const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+        ok &= Save(SidePicture(QStringLiteral("Your videos on the web"), scale), res + "/bitmaps/129" + suffix);
+        ok &= Save(SidePicture(QStringLiteral("Ihre Videos im Web"), scale), res + "/lang/DEU/bitmaps/129" + suffix);
+    }
 
     // Normal, hover, pressed, disabled: the centre colours are fixed, the rest is ours.
-    ok &= Save(Button({qRgb(246, 245, 245), qRgb(209, 208, 208), qRgb(188, 187, 187), qRgb(112, 112, 112),
-                       qRgb(255, 255, 255)}),
-               res + "/bitmaps/133.png");
-    ok &= Save(
-        Button({qRgb(228, 227, 227), qRgb(183, 182, 182), qRgb(166, 165, 165), qRgb(72, 96, 128), qRgb(244, 244, 244)}),
-        res + "/bitmaps/132.png");
-    ok &= Save(
-        Button({qRgb(158, 157, 157), qRgb(183, 182, 182), qRgb(200, 199, 199), qRgb(64, 64, 64), qRgb(140, 139, 139)}),
-        res + "/bitmaps/134.png");
-    ok &= Save(Button({qRgb(204, 203, 203), qRgb(192, 191, 191), qRgb(186, 185, 185), qRgb(160, 160, 160),
-                       qRgb(210, 209, 209)}),
-               res + "/bitmaps/131.png");
+    const std::pair<int, ButtonLook> buttons[] = {
+        {133,
+         {qRgb(246, 245, 245), qRgb(209, 208, 208), qRgb(188, 187, 187), qRgb(112, 112, 112), qRgb(255, 255, 255)}},
+        {132, {qRgb(228, 227, 227), qRgb(183, 182, 182), qRgb(166, 165, 165), qRgb(72, 96, 128), qRgb(244, 244, 244)}},
+        {134, {qRgb(158, 157, 157), qRgb(183, 182, 182), qRgb(200, 199, 199), qRgb(64, 64, 64), qRgb(140, 139, 139)}},
+        {131,
+         {qRgb(204, 203, 203), qRgb(192, 191, 191), qRgb(186, 185, 185), qRgb(160, 160, 160), qRgb(210, 209, 209)}},
+    };
+    for (const auto& [id, look] : buttons) {
+        ok &= Save(Button(look), res + QStringLiteral("/bitmaps/%1.png").arg(id));
+        ok &= Save(Button2x(look), res + QStringLiteral("/bitmaps/%1@2x.png").arg(id));
+    }
 
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         ok &= Save(Icon(size), res + QStringLiteral("/icons/128/%1.png").arg(size));
