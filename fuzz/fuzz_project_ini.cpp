@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Generic lookups, including names that are themselves odd.
-    CIniFile ini;
+    IniFile ini;
     ini.Parse(bytes);
     const std::string_view half = bytes.substr(0, size / 2);
     (void)ini.GetString(half, bytes.substr(size / 2), "default", 16);

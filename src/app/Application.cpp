@@ -11,45 +11,45 @@
 namespace kestrune {
 namespace {
 
-// A registry read fills a buffer of this many bytes; a longer value does not fit and
+// A setting read fills a buffer of this many bytes; a longer value does not fit and
 // reads as missing, as it always has.
 constexpr qsizetype kStringBufferSize = 4000;
 
 } // namespace
 
-EApplication::EApplication(int& argc, char** argv) : QApplication(argc, argv), m_profileName(applicationName())
+Application::Application(int& argc, char** argv) : QApplication(argc, argv), m_profileName(applicationName())
 {
     installEventFilter(this);
 }
 
-EApplication::~EApplication()
+Application::~Application()
 {
     if (m_languageModuleLoaded)
         UnregisterLanguageModule();
 }
 
-void EApplication::SetRegistryKey(const QString& key)
+void Application::SetSettingsKey(const QString& key)
 {
-    m_registryKey = key;
+    m_settingsKey = key;
     setOrganizationName(key);
     m_profileName = applicationName();
 }
 
-void EApplication::SetProfileName(const QString& name)
+void Application::SetProfileName(const QString& name)
 {
     m_profileName = name;
     setApplicationName(name);
 }
 
-std::unique_ptr<QSettings> EApplication::OpenScope(QSettings::Scope scope) const
+std::unique_ptr<QSettings> Application::OpenScope(QSettings::Scope scope) const
 {
-    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, scope, m_registryKey, m_profileName);
+    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, scope, m_settingsKey, m_profileName);
     // Each scope is read on its own: the order between them is ours.
     settings->setFallbacksEnabled(false);
     return settings;
 }
 
-QString EApplication::ReadRegistryString(const QString& section, const QString& value, const QString& fallback) const
+QString Application::ReadSettingString(const QString& section, const QString& value, const QString& fallback) const
 {
     auto readScope = [&](QSettings::Scope scope, const QString& missing) {
         std::unique_ptr<QSettings> settings = OpenScope(scope);
@@ -67,7 +67,7 @@ QString EApplication::ReadRegistryString(const QString& section, const QString& 
     return readScope(QSettings::SystemScope, fallback);
 }
 
-int EApplication::ReadRegistryInt(const QString& section, const QString& value, int fallback) const
+int Application::ReadSettingInt(const QString& section, const QString& value, int fallback) const
 {
     auto readScope = [&](QSettings::Scope scope) {
         std::unique_ptr<QSettings> settings = OpenScope(scope);
@@ -84,7 +84,7 @@ int EApplication::ReadRegistryInt(const QString& section, const QString& value, 
     return readScope(QSettings::SystemScope);
 }
 
-std::unique_ptr<QSettings> EApplication::OpenRegistryKey(const QString& section) const
+std::unique_ptr<QSettings> Application::OpenSettingsGroup(const QString& section) const
 {
     for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
         std::unique_ptr<QSettings> settings = OpenScope(scope);
@@ -95,7 +95,7 @@ std::unique_ptr<QSettings> EApplication::OpenRegistryKey(const QString& section)
     return nullptr;
 }
 
-QString EApplication::GetModuleFolder() const
+QString Application::GetModuleFolder() const
 {
     QString folder = applicationDirPath();
     if (!folder.endsWith(QLatin1Char('/')))
@@ -103,14 +103,14 @@ QString EApplication::GetModuleFolder() const
     return folder;
 }
 
-bool EApplication::LoadLanguageModule(const QString& name)
+bool Application::LoadLanguageModule(const QString& name)
 {
     // A module held from an earlier call is let go: the answer describes this call.
     if (m_languageModuleLoaded)
         UnregisterLanguageModule();
     m_languageModuleLoaded = false;
     m_languageModulePath.clear();
-    const QString lang = ReadRegistryString(QStringLiteral("Options"), QStringLiteral("Language"), QString());
+    const QString lang = ReadSettingString(QStringLiteral("Options"), QStringLiteral("Language"), QString());
     if (lang.isEmpty())
         return false;
     m_languageModulePath =
@@ -119,7 +119,7 @@ bool EApplication::LoadLanguageModule(const QString& name)
     return m_languageModuleLoaded;
 }
 
-int EApplication::PlayEventSound(const QString& event, unsigned flags)
+int Application::PlayEventSound(const QString& event, unsigned flags)
 {
     std::unique_ptr<QSettings> user = OpenScope(QSettings::UserScope);
     if (!user->childGroups().contains(QStringLiteral("AppEvents")))
@@ -133,7 +133,7 @@ int EApplication::PlayEventSound(const QString& event, unsigned flags)
     return 0;
 }
 
-void EApplication::PlaySoundFile(const QString& path, unsigned flags)
+void Application::PlaySoundFile(const QString& path, unsigned flags)
 {
     if (!m_sound)
         m_sound = new QSoundEffect(this);
@@ -144,17 +144,17 @@ void EApplication::PlaySoundFile(const QString& path, unsigned flags)
     m_sound->play();
 }
 
-void EApplication::SetPreTranslate(int flag)
+void Application::SetPreTranslate(int flag)
 {
     m_preTranslate = flag;
 }
 
-bool EApplication::PreTranslateMessage(QObject*, QEvent*)
+bool Application::PreTranslateMessage(QObject*, QEvent*)
 {
     return false;
 }
 
-bool EApplication::eventFilter(QObject* watched, QEvent* event)
+bool Application::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_preTranslate != 0 && PreTranslateMessage(watched, event))
         return true;

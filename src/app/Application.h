@@ -1,7 +1,7 @@
 #pragma once
-// EApplication: the application object's base services. Settings are read from the
+// Application: the application object's base services. Settings are read from the
 // user's settings first and the machine's after (QSettings user scope, then system
-// scope, organisation = registry key, application = profile name), a language module
+// scope, organisation = settings key, application = profile name), a language module
 // chosen in the settings is put in front of the built-in resources, and the sounds the
 // user assigned to application events can be played.
 
@@ -15,18 +15,18 @@ class QSoundEffect;
 
 namespace kestrune {
 
-class EApplication : public QApplication
+class Application : public QApplication
 {
     Q_OBJECT
 public:
-    EApplication(int& argc, char** argv);
-    ~EApplication() override; // frees the language module
+    Application(int& argc, char** argv);
+    ~Application() override; // frees the language module
 
-    // The settings location: Software/<registry key>/<profile name>/<section>, here the
+    // The settings location: Software/<settings key>/<profile name>/<section>, here the
     // QSettings organisation and application. Setting the key also resets the profile
     // name to the application's name, so SetProfileName must come after it.
-    void SetRegistryKey(const QString& key);
-    QString GetRegistryKey() const { return m_registryKey; }
+    void SetSettingsKey(const QString& key);
+    QString GetSettingsKey() const { return m_settingsKey; }
     virtual void SetProfileName(const QString& name);
     QString GetProfileName() const { return m_profileName; }
 
@@ -57,13 +57,13 @@ public:
 
     // A string value of `section`: the user's when not empty, else the machine's, else
     // `fallback`.
-    virtual QString ReadRegistryString(const QString& section, const QString& value, const QString& fallback) const;
+    virtual QString ReadSettingString(const QString& section, const QString& value, const QString& fallback) const;
     // A 32-bit value of `section`: the user's unless it is missing or equals
     // `fallback`, else the machine's, else `fallback`.
-    virtual int ReadRegistryInt(const QString& section, const QString& value, int fallback) const;
+    virtual int ReadSettingInt(const QString& section, const QString& value, int fallback) const;
     // The section opened for reading in the user's settings when it exists there, else
     // in the machine's; nullptr when neither has it.
-    virtual std::unique_ptr<QSettings> OpenRegistryKey(const QString& section) const;
+    virtual std::unique_ptr<QSettings> OpenSettingsGroup(const QString& section) const;
 
 protected:
     // Sees every event before its receiver while the pre-translate flag is 1; true
@@ -77,7 +77,7 @@ protected:
 private:
     std::unique_ptr<QSettings> OpenScope(QSettings::Scope scope) const;
 
-    QString m_registryKey;
+    QString m_settingsKey;
     QString m_profileName;
     QString m_languageModulePath;
     bool m_languageModuleLoaded = false;

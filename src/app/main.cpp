@@ -1,7 +1,7 @@
-#include "app/DravellinApp.h"
+#include "app/KestruneApp.h"
 
 int main(int argc, char** argv)
 {
-    kestrune::CDravellinApp app(argc, argv);
+    kestrune::KestruneApp app(argc, argv);
     return app.Run();
 }

@@ -23,7 +23,7 @@ int RunProbe(const ProbeOptions& options)
     int exitCode = kExitOk;
     std::string line;
     for (const std::string& file : options.files) {
-        CVideoFilePropReader probe;
+        VideoFilePropReader probe;
         if (!probe.ReadDimensions(file)) {
             std::fflush(stdout); // keep the two streams in order on a terminal
             std::fprintf(stderr, "%s: unknown size\n", file.c_str());

@@ -108,7 +108,7 @@ bool CheckKeys(const Json& obj, std::initializer_list<const char*> known, const 
     return true;
 }
 
-bool ProjectFromJson(const Json& j, CProject& p)
+bool ProjectFromJson(const Json& j, Project& p)
 {
     if (!j.is_object())
         return Bad("the input must be one JSON object");
@@ -170,7 +170,7 @@ int RunSave(const std::string& path)
         std::cerr << "kestrune-cli save: standard input is not valid JSON (UTF-8)\n";
         return kExitUsage;
     }
-    CProject project;
+    Project project;
     if (!ProjectFromJson(j, project))
         return kExitUsage;
     if (!WriteProject(path, project)) {

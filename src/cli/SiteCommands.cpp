@@ -68,19 +68,19 @@ public:
         }
     }
 
-    void showFileError(int stringId, const std::string& path) override
+    void ShowFileError(int stringId, const std::string& path) override
     {
         EndProgressLine();
         PrintMessage(stringId, path);
     }
 
-    void showMessage(int stringId, const std::string& arg, MessageIcon) override
+    void ShowMessage(int stringId, const std::string& arg, MessageIcon) override
     {
         EndProgressLine();
         PrintMessage(stringId, arg);
     }
 
-    bool askYesNo(int stringId, const std::string& arg) override
+    bool AskYesNo(int stringId, const std::string& arg) override
     {
         if (stringId == res::IDS_FOLDER_NOT_EMPTY && m_options.overwrite)
             return true;
@@ -93,7 +93,7 @@ public:
         return false;
     }
 
-    VideoDimensions askVideoDimensions(const std::string& file, VideoDimensions proposed) override
+    VideoDimensions AskVideoDimensions(const std::string& file, VideoDimensions proposed) override
     {
         const VideoDimensions answer = m_size.value_or(proposed);
         if (!m_options.quiet) {
@@ -104,7 +104,7 @@ public:
         return answer;
     }
 
-    void progress(const CopyProgress& step) override
+    void Progress(const CopyProgress& step) override
     {
         if (!m_showProgress)
             return;
@@ -170,7 +170,7 @@ int RunBuild(const BuildOptions& options)
         PrintMessage(res::IDS_NOT_A_PROJECT, options.project);
         return kExitFailure;
     }
-    CProject project;
+    Project project;
     std::string loadedProjectPath;
     ApplyProjectFile(contents, options.project, project, loadedProjectPath);
 

@@ -26,7 +26,7 @@ bool ReadFile(const std::string& path, Reader reader, VideoDimensions& size)
 
 } // namespace
 
-bool CVideoFilePropReader::ReadDimensions(std::string path)
+bool VideoFilePropReader::ReadDimensions(std::string path)
 {
     // The extension runs from the last '.' of the whole path, so a file without one in
     // a folder named "my.videos" has the supposed extension ".videos/clip".
@@ -46,22 +46,22 @@ bool CVideoFilePropReader::ReadDimensions(std::string path)
     return false;
 }
 
-bool CVideoFilePropReader::ReadWmvDimensions(const std::string& path)
+bool VideoFilePropReader::ReadWmvDimensions(const std::string& path)
 {
     return ReadFile(path, media::ReadAsfSize, m_size);
 }
 
-bool CVideoFilePropReader::ReadAviDimensions(const std::string& path)
+bool VideoFilePropReader::ReadAviDimensions(const std::string& path)
 {
     return ReadFile(path, media::ReadAviSize, m_size);
 }
 
-bool CVideoFilePropReader::ReadSwfDimensions(const std::string& path)
+bool VideoFilePropReader::ReadSwfDimensions(const std::string& path)
 {
     return ReadFile(path, media::ReadSwfSize, m_size);
 }
 
-bool CVideoFilePropReader::ReadGifDimensions(const std::string& path)
+bool VideoFilePropReader::ReadGifDimensions(const std::string& path)
 {
     return ReadFile(path, media::ReadGifSize, m_size);
 }

@@ -12,10 +12,10 @@ struct VideoDimensions
     int height = 0;
 };
 
-class CVideoFilePropReader
+class VideoFilePropReader
 {
 public:
-    CVideoFilePropReader() = default;
+    VideoFilePropReader() = default;
 
     // Chooses the reader by the extension (.wmv, .avi, .swf, .gif, without regard to
     // case); any other extension answers false without opening the file. True means

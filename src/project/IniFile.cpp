@@ -216,7 +216,7 @@ bool ReadBoundedFile(const std::string& path, std::string& bytes)
     return true;
 }
 
-bool CIniFile::Load(const std::string& path)
+bool IniFile::Load(const std::string& path)
 {
     std::string bytes;
     if (!ReadBoundedFile(path, bytes))
@@ -225,7 +225,7 @@ bool CIniFile::Load(const std::string& path)
     return true;
 }
 
-void CIniFile::Parse(std::string_view bytes)
+void IniFile::Parse(std::string_view bytes)
 {
     m_text = DecodeProfileBytes(bytes.substr(0, std::min(bytes.size(), kIniMaxFileBytes)));
     m_sections.clear();
@@ -314,19 +314,19 @@ void CIniFile::Parse(std::string_view bytes)
     });
 }
 
-bool CIniFile::HasSection(std::string_view section) const
+bool IniFile::HasSection(std::string_view section) const
 {
     const auto s = std::lower_bound(m_sections.begin(), m_sections.end(), section,
                                     [&](Span a, std::string_view name) { return CompareNoCase(View(a), name) < 0; });
     return s != m_sections.end() && CompareNoCase(View(*s), section) == 0;
 }
 
-bool CIniFile::HoldsNothing() const
+bool IniFile::HoldsNothing() const
 {
     return std::all_of(m_text.begin(), m_text.end(), [](char c) { return IsBlank(static_cast<unsigned char>(c)); });
 }
 
-const CIniFile::Entry* CIniFile::Find(std::string_view section, std::string_view key) const
+const IniFile::Entry* IniFile::Find(std::string_view section, std::string_view key) const
 {
     const auto s = std::lower_bound(m_sections.begin(), m_sections.end(), section,
                                     [&](Span a, std::string_view name) { return CompareNoCase(View(a), name) < 0; });
@@ -343,8 +343,8 @@ const CIniFile::Entry* CIniFile::Find(std::string_view section, std::string_view
     return &*e;
 }
 
-std::string CIniFile::GetString(std::string_view section, std::string_view key, std::string_view def,
-                                std::size_t bufferSize) const
+std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def,
+                               std::size_t bufferSize) const
 {
     std::string_view value = def;
     if (const Entry* entry = Find(section, key); entry && entry->hasValue) {
@@ -357,7 +357,7 @@ std::string CIniFile::GetString(std::string_view section, std::string_view key, 
     return std::string(FirstCharacters(value, bufferSize == 0 ? 0 : bufferSize - 1));
 }
 
-int CIniFile::GetInt(std::string_view section, std::string_view key, int def) const
+int IniFile::GetInt(std::string_view section, std::string_view key, int def) const
 {
     const std::string text = GetString(section, key, "", 32);
     if (text.empty())
@@ -376,7 +376,7 @@ int CIniFile::GetInt(std::string_view section, std::string_view key, int def) co
     return static_cast<int>(value);
 }
 
-void CIniWriter::WriteString(std::string_view section, std::string_view key, std::string_view value)
+void IniWriter::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     auto s = std::find_if(m_sections.begin(), m_sections.end(),
                           [&](const Section& x) { return CompareNoCase(x.name, section) == 0; });
@@ -393,7 +393,7 @@ void CIniWriter::WriteString(std::string_view section, std::string_view key, std
     s->keys.push_back({std::string(key), std::string(value)});
 }
 
-std::string CIniWriter::Text() const
+std::string IniWriter::Text() const
 {
     std::string out;
     for (const Section& s : m_sections) {

@@ -52,7 +52,7 @@ std::string_view FirstCharacters(std::string_view utf8, std::size_t count);
 // inside the limit. False when the file cannot be opened or read.
 bool ReadBoundedFile(const std::string& path, std::string& bytes);
 
-class CIniFile
+class IniFile
 {
 public:
     // Reads and indexes a file. False when it cannot be opened or read (a folder, no
@@ -102,7 +102,7 @@ private:
     std::vector<Entry> m_entries; // sorted by section, then key; first in file first
 };
 
-class CIniWriter
+class IniWriter
 {
 public:
     // Sets section/key to value, written unchanged: an existing key (matched without

@@ -4,7 +4,7 @@
 
 namespace kestrune {
 
-int CProject::GetPageWidth() const
+int Project::GetPageWidth() const
 {
     switch (PageWidthIndex) {
     case 0:
@@ -16,36 +16,36 @@ int CProject::GetPageWidth() const
     }
 }
 
-void CProject::SetPageWidth(int width)
+void Project::SetPageWidth(int width)
 {
     PageWidthIndex = width == 800 ? 0 : width == 1024 ? 1 : -1;
 }
 
-void CProject::AddVideo(const std::string& file, const std::string& title)
+void Project::AddVideo(const std::string& file, const std::string& title)
 {
     m_videos.push_back({MakeSeparatorsNative(file), title});
 }
 
-std::string CProject::GetVideoFile(int i) const
+std::string Project::GetVideoFile(int i) const
 {
     if (i < 0 || i >= GetVideoCount())
         return {};
     return m_videos[static_cast<size_t>(i)].VideoFile;
 }
 
-std::string CProject::GetVideoTitle(int i) const
+std::string Project::GetVideoTitle(int i) const
 {
     if (i < 0 || i >= GetVideoCount())
         return {};
     return m_videos[static_cast<size_t>(i)].VideoTitle;
 }
 
-std::string CProject::GetDestinationFolder() const
+std::string Project::GetDestinationFolder() const
 {
     return AppendSeparator(DestinationFolder);
 }
 
-void CProject::EnableGetFlashButton(bool enable)
+void Project::EnableGetFlashButton(bool enable)
 {
     GetFlashButtonEnabled = enable;
     if (enable)

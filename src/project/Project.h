@@ -14,7 +14,7 @@ struct VideoEntry
     std::string VideoTitle; // shown in the list and on the menu button
 };
 
-class CProject
+class Project
 {
 public:
     // Page 1: create or open.

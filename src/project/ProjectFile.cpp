@@ -160,7 +160,7 @@ std::string UnescapeProjectText(std::string_view text)
 
 void ReadProjectText(std::string_view bytes, ProjectFileContents& out)
 {
-    CIniFile ini;
+    IniFile ini;
     ini.Parse(bytes);
     out = ProjectFileContents{};
     out.pageWidth = ini.GetInt(kTemplateDesign, kPageWidth, -1);
@@ -191,7 +191,7 @@ bool ReadProjectFile(const std::string& path, ProjectFileContents& out)
     return true;
 }
 
-void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, CProject& project,
+void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, Project& project,
                       std::string& loadedProjectPath)
 {
     project.SetPageWidth(in.pageWidth);
@@ -210,11 +210,11 @@ void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, CP
     project.SaveProjectPath = path;
 }
 
-bool FormatProjectFile(const CProject& project, std::string& text)
+bool FormatProjectFile(const Project& project, std::string& text)
 {
     if (HasLineBreak(project.TemplateName))
         return false;
-    CIniWriter ini;
+    IniWriter ini;
     ini.WriteString(kTemplateDesign, kPageWidth, std::to_string(project.GetPageWidth()));
     ini.WriteString(kTemplateDesign, kTemplateName, project.TemplateName);
     ini.WriteString(kTitlePage, kTitleText, EscapeProjectText(project.TitleText));
@@ -232,7 +232,7 @@ bool FormatProjectFile(const CProject& project, std::string& text)
     return true;
 }
 
-bool WriteProject(const std::string& path, const CProject& project)
+bool WriteProject(const std::string& path, const Project& project)
 {
     std::string text;
     if (path.empty() || !FormatProjectFile(project, text))

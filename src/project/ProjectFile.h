@@ -1,7 +1,7 @@
 #pragma once
 // The project file (.ksp): a small INI text that keeps a project between runs.
 //
-// The core reads a file into a plain record and writes one from a CProject; the
+// The core reads a file into a plain record and writes one from a Project; the
 // wizard frame decides what of a read file it applies to its pages (ApplyProjectFile
 // holds those rules, so the frame and the command-line tool agree on them).
 //
@@ -72,19 +72,19 @@ void ReadProjectText(std::string_view bytes, ProjectFileContents& out);
 // destination folder always, the video list only when `path` differs from
 // `loadedProjectPath` without regard to ASCII case (which then becomes `path`), and
 // SaveProjectPath = path. The caller refuses a file that is not a project first.
-void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, CProject& project,
+void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, Project& project,
                       std::string& loadedProjectPath);
 
 // The complete file text WriteProject writes (CR LF line ends, UTF-8). False when a
 // value that is stored unescaped (template name, video file) holds a line break,
 // which the file could not give back.
-bool FormatProjectFile(const CProject& project, std::string& text);
+bool FormatProjectFile(const Project& project, std::string& text);
 
 // Writes the project to `path`; true on success. The new file is written beside the
 // old one and replaces it in one rename, so a failed save leaves the old file as it
 // was. Refused (false, nothing changed) when the file exists but is read-only, when
 // `path` is a folder, or when the folder is missing or not writable. Shows nothing:
 // the caller reports failure (message 119 with the path).
-bool WriteProject(const std::string& path, const CProject& project);
+bool WriteProject(const std::string& path, const Project& project);
 
 } // namespace kestrune

@@ -41,22 +41,22 @@ public:
 
     // An error box about one file: message 119 (cannot write) or 120 (cannot read /
     // damaged template) with path in place of "%s". Caption 107, error icon, OK only.
-    virtual void showFileError(int stringId, const std::string& path) = 0;
+    virtual void ShowFileError(int stringId, const std::string& path) = 0;
 
     // Any other modal message box (for instance 128, a video file that is missing,
     // or 116/117 about the destination folder); arg replaces "%s" (may be empty).
-    virtual void showMessage(int stringId, const std::string& arg, MessageIcon icon) = 0;
+    virtual void ShowMessage(int stringId, const std::string& arg, MessageIcon icon) = 0;
 
     // A Yes/No question (115, a destination folder that is not empty). True = Yes.
-    virtual bool askYesNo(int stringId, const std::string& arg) = 0;
+    virtual bool AskYesNo(int stringId, const std::string& arg) = 0;
 
     // The size of a video whose size could not be read from the file. file is the
     // video's source path; proposed is what the dialog shows first. The answer is
     // taken whatever way the question was closed.
-    virtual VideoDimensions askVideoDimensions(const std::string& file, VideoDimensions proposed) = 0;
+    virtual VideoDimensions AskVideoDimensions(const std::string& file, VideoDimensions proposed) = 0;
 
     // Called before each file copy and while long copies run. Cheap to ignore.
-    virtual void progress(const CopyProgress& step) { (void)step; }
+    virtual void Progress(const CopyProgress& step) { (void)step; }
 
     // The text of a string id that goes into pages ("Home", "Get Flash Player"). The
     // wizard answers from its language module; the built-in table otherwise.

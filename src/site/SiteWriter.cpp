@@ -70,7 +70,7 @@ bool CopyIntoSite(SiteContext& ctx, const std::string& source, const std::string
         step.fileBytesTotal = std::max(done, total);
         step.bytesDone = base + done;
         step.bytesTotal = std::max(ctx.bytesTotal, base + done);
-        ctx.reporter->progress(step);
+        ctx.reporter->Progress(step);
     };
     const bool ok = CopyFileReplacing(source, dest, observer);
     ctx.bytesDone = base + last;
@@ -83,7 +83,7 @@ std::string ControlBarBeside(const std::string& videoFile)
     return FindFileNoCase(FolderPart(videoFile), kControlBar);
 }
 
-std::uint64_t VideoBytes(const CProject& project)
+std::uint64_t VideoBytes(const Project& project)
 {
     std::uint64_t total = 0;
     for (int i = 0; i < project.GetVideoCount(); ++i) {
@@ -95,7 +95,7 @@ std::uint64_t VideoBytes(const CProject& project)
     return total;
 }
 
-std::uint64_t FrameBytes(const CProject& project, const std::string& templates)
+std::uint64_t FrameBytes(const Project& project, const std::string& templates)
 {
     const std::string& name = project.TemplateName;
     if (!IsPlainFileName(name))
@@ -125,7 +125,7 @@ bool ReadFrameTemplate(const std::string& templates, const std::string& name, co
     return ReadTemplateFile(path, text, reporter);
 }
 
-bool WriteSideFrame(const CProject& project, const std::string& dest, const std::string& templates, SiteContext& ctx)
+bool WriteSideFrame(const Project& project, const std::string& dest, const std::string& templates, SiteContext& ctx)
 {
     SiteReporter& reporter = *ctx.reporter;
     const std::string& name = project.TemplateName;
@@ -155,7 +155,7 @@ bool WriteSideFrame(const CProject& project, const std::string& dest, const std:
     return WritePageFile(dest + name + kSideFrameSuffix, text, reporter);
 }
 
-bool WriteTopFrame(const CProject& project, const std::string& dest, const std::string& templates,
+bool WriteTopFrame(const Project& project, const std::string& dest, const std::string& templates,
                    SiteReporter& reporter)
 {
     std::string path;
@@ -166,7 +166,7 @@ bool WriteTopFrame(const CProject& project, const std::string& dest, const std::
     return WritePageFile(dest + project.TemplateName + kTopFrameSuffix, text, reporter);
 }
 
-bool WriteTitlePage(const CProject& project, const std::string& dest, const std::string& templates, SiteContext& ctx)
+bool WriteTitlePage(const Project& project, const std::string& dest, const std::string& templates, SiteContext& ctx)
 {
     SiteReporter& reporter = *ctx.reporter;
     std::string path;
@@ -258,13 +258,13 @@ VideoDimensions FitPlayerSize(VideoDimensions size, int pageWidth, VideoKind kin
     return size;
 }
 
-void PlanSiteBytes(const CProject& project, SiteContext& ctx)
+void PlanSiteBytes(const Project& project, SiteContext& ctx)
 {
     ctx.bytesTotal = ctx.bytesDone + VideoBytes(project) + FrameBytes(project, TemplatesFolderOf(ctx));
     ctx.planned = true;
 }
 
-bool WriteVideoPages(const CProject& project, const std::string& destFolder, SiteContext& ctx)
+bool WriteVideoPages(const Project& project, const std::string& destFolder, SiteContext& ctx)
 {
     if (!ctx.reporter)
         return false;
@@ -280,7 +280,7 @@ bool WriteVideoPages(const CProject& project, const std::string& destFolder, Sit
     for (int i = 0; i < project.GetVideoCount(); ++i) {
         const std::string source = MakeSeparatorsNative(project.GetVideoFile(i));
         if (!FileExists(source)) {
-            reporter.showMessage(res::IDS_VIDEO_NOT_FOUND, project.GetVideoFile(i), MessageIcon::Error);
+            reporter.ShowMessage(res::IDS_VIDEO_NOT_FOUND, project.GetVideoFile(i), MessageIcon::Error);
             return false;
         }
 
@@ -304,11 +304,11 @@ bool WriteVideoPages(const CProject& project, const std::string& destFolder, Sit
         }
 
         VideoDimensions size;
-        CVideoFilePropReader probe;
+        VideoFilePropReader probe;
         if (probe.ReadDimensions(dest + copyName))
             size = probe.GetDimensions();
         else
-            size = reporter.askVideoDimensions(source, ProposedVideoSize(pageWidth));
+            size = reporter.AskVideoDimensions(source, ProposedVideoSize(pageWidth));
         size = FitPlayerSize(size, pageWidth, kind);
 
         std::string text;
@@ -323,7 +323,7 @@ bool WriteVideoPages(const CProject& project, const std::string& destFolder, Sit
     return true;
 }
 
-bool WriteSiteFrames(const CProject& project, const std::string& destFolder, SiteContext& ctx)
+bool WriteSiteFrames(const Project& project, const std::string& destFolder, SiteContext& ctx)
 {
     if (!ctx.reporter)
         return false;
@@ -363,23 +363,23 @@ bool WriteSiteFrames(const CProject& project, const std::string& destFolder, Sit
     return true;
 }
 
-bool BuildSite(const CProject& project, const std::string& destFolder, SiteContext& ctx)
+bool BuildSite(const Project& project, const std::string& destFolder, SiteContext& ctx)
 {
     if (!ctx.reporter)
         return false;
     SiteReporter& reporter = *ctx.reporter;
     if (destFolder.empty()) {
-        reporter.showMessage(res::IDS_NO_DEST_FOLDER, {}, MessageIcon::Warning);
+        reporter.ShowMessage(res::IDS_NO_DEST_FOLDER, {}, MessageIcon::Warning);
         return false;
     }
     if (!TestFolderPath(destFolder)) {
-        reporter.showMessage(res::IDS_FOLDER_NOT_CREATED, destFolder, MessageIcon::Error);
+        reporter.ShowMessage(res::IDS_FOLDER_NOT_CREATED, destFolder, MessageIcon::Error);
         return false;
     }
-    if (FolderHasEntries(destFolder) && !reporter.askYesNo(res::IDS_FOLDER_NOT_EMPTY, destFolder))
+    if (FolderHasEntries(destFolder) && !reporter.AskYesNo(res::IDS_FOLDER_NOT_EMPTY, destFolder))
         return false;
     if (!FolderExists(destFolder) && !CreateFolderTree(destFolder)) {
-        reporter.showMessage(res::IDS_FOLDER_NOT_CREATED, destFolder, MessageIcon::Error);
+        reporter.ShowMessage(res::IDS_FOLDER_NOT_CREATED, destFolder, MessageIcon::Error);
         return false;
     }
     PlanSiteBytes(project, ctx);

@@ -20,7 +20,7 @@
 
 namespace kestrune {
 
-class CProject;
+class Project;
 
 struct SiteContext
 {
@@ -28,7 +28,7 @@ struct SiteContext
     std::string templatesFolder;
     // Must be set: every message, question and progress step goes here.
     SiteReporter* reporter = nullptr;
-    // The Get Flash Player option, CProject::IsGetFlashButtonWanted().
+    // The Get Flash Player option, Project::IsGetFlashButtonWanted().
     bool insertGetFlashButton = false;
 
     // Progress over the whole run, kept by the writers. PlanSiteBytes fills the total
@@ -41,22 +41,22 @@ struct SiteContext
 // The wizard's last step in one call: message 117 for an empty folder, 116 when it
 // cannot be created, question 115 when it is not empty (No ends the run), the folder
 // created, then WriteVideoPages and WriteSiteFrames. False after any failure or No.
-bool BuildSite(const CProject& project, const std::string& destFolder, SiteContext& ctx);
+bool BuildSite(const Project& project, const std::string& destFolder, SiteContext& ctx);
 
 // Adds up the bytes the two writers will copy (videos, "ctrlbar.swf" files, picture,
 // frameset twice, support files) into ctx.bytesTotal and marks the context planned.
-void PlanSiteBytes(const CProject& project, SiteContext& ctx);
+void PlanSiteBytes(const Project& project, SiteContext& ctx);
 
 // Player pages: for each video in list order, the copy D + MakeVideoCopyName, the
 // "ctrlbar.swf" beside a Flash movie, the size (probe of the copy, or the reporter's
 // answer), and the page D + MakeVideoPageName from the embed template. Messages: 128
 // missing video, 119 a copy or page that cannot be written, 120 a bad embed template.
-bool WriteVideoPages(const CProject& project, const std::string& destFolder, SiteContext& ctx);
+bool WriteVideoPages(const Project& project, const std::string& destFolder, SiteContext& ctx);
 
 // Frame pages, title page, "index.htm" and "default.htm", picture and support files.
 // False without a message when the project names no template; otherwise messages 119
 // and 120 as for the player pages.
-bool WriteSiteFrames(const CProject& project, const std::string& destFolder, SiteContext& ctx);
+bool WriteSiteFrames(const Project& project, const std::string& destFolder, SiteContext& ctx);
 
 // File names in D of video entry index whose source path is videoFile.
 // "C:/Clips/Intro.avi", 0 -> "Intro_0.htm" and "Intro_0.avi"; "clip", 3 -> "clip_3.htm"

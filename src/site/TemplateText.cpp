@@ -132,7 +132,7 @@ bool WritePageFile(const std::string& path, std::string_view text, SiteReporter&
 
 void ShowFileError(SiteReporter& reporter, int stringId, const std::string& path)
 {
-    reporter.showFileError(stringId, path);
+    reporter.ShowFileError(stringId, path);
 }
 
 } // namespace kestrune

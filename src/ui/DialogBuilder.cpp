@@ -1,13 +1,13 @@
 #include "ui/DialogBuilder.h"
 
+#include "ui/BitmapButton.h"
 #include "ui/Bitmaps.h"
-#include "ui/ButtonCustom.h"
 #include "ui/Colors.h"
 #include "ui/Display.h"
 #include "ui/GradientDialog.h"
+#include "ui/GroupFrame.h"
 #include "ui/Resources.h"
-#include "ui/StaticWithColor.h"
-#include "ui/TabCtrlCustom.h"
+#include "ui/TabStrip.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -191,13 +191,13 @@ QWidget* DialogBuilder::CreateStandardControl(const res::ControlTemplate& c, con
     case ControlKind::StaticFrame:
         return CreateFrame(c, parent);
     case ControlKind::GroupBox: {
-        auto* group = new CStaticWithColor(text, parent);
-        group->SetColors(0, 0, true);
+        auto* group = new GroupFrame(text, parent);
+        group->SetColors(Qt::black, Qt::black, true);
         return group;
     }
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
-        CButtonCustom* button = CButtonCustom::CreateStandard(parent);
+        BitmapButton* button = BitmapButton::CreateStandard(parent);
         button->setText(text);
         if (c.kind == ControlKind::DefPushButton)
             button->setDefault(true);
@@ -217,7 +217,7 @@ QWidget* DialogBuilder::CreateStandardControl(const res::ControlTemplate& c, con
         return list;
     }
     case ControlKind::TabControl: {
-        auto* tab = new CTabCtrlCustom(parent);
+        auto* tab = new TabStrip(parent);
         return tab;
     }
     }
@@ -285,7 +285,7 @@ bool DialogBuilder::BuildWithTexts(QWidget* dialog, const res::DialogTemplate& t
         if (!(c.style & res::CS_TABSTOP) && !qobject_cast<QLineEdit*>(widget) &&
             !qobject_cast<QPlainTextEdit*>(widget) && !qobject_cast<QAbstractItemView*>(widget))
             widget->setFocusPolicy(Qt::NoFocus);
-        if (auto* button = qobject_cast<CButtonCustom*>(widget))
+        if (auto* button = qobject_cast<BitmapButton*>(widget))
             button->Attach();
         if (c.kind == ControlKind::Static)
             WidenOneLineStatic(qobject_cast<QLabel*>(widget), c);
@@ -293,7 +293,7 @@ bool DialogBuilder::BuildWithTexts(QWidget* dialog, const res::DialogTemplate& t
 
     const QRect size = DialogUnitsToPixels(QRect(0, 0, t.cx, t.cy), DialogBaseUnits(font));
     dialog->resize(size.size());
-    if (auto* gradient = qobject_cast<CGradientDialog*>(dialog)) {
+    if (auto* gradient = qobject_cast<GradientDialog*>(dialog)) {
         gradient->SetTransparent((t.style & res::DS_TRANSPARENT) != 0);
         gradient->TestColourDepth();
     }

@@ -36,7 +36,7 @@ void PaintGradient(QPainter& painter, const QRect& rect)
     painter.restore();
 }
 
-CGradientDialog::CGradientDialog(QWidget* parent, bool child) : QDialog(parent)
+GradientDialog::GradientDialog(QWidget* parent, bool child) : QDialog(parent)
 {
     // QDialog turns plain widget flags into a window; a page must stay a child.
     if (child && parent)
@@ -44,12 +44,12 @@ CGradientDialog::CGradientDialog(QWidget* parent, bool child) : QDialog(parent)
     setFont(DialogFont());
 }
 
-void CGradientDialog::OnInitDialog()
+void GradientDialog::OnInitDialog()
 {
     TestColourDepth();
 }
 
-void CGradientDialog::TestColourDepth()
+void GradientDialog::TestColourDepth()
 {
     m_lowColour = IsLowColourScreen();
     // On a low-colour screen an opaque child keeps the plain dialog colour of its own;
@@ -57,13 +57,13 @@ void CGradientDialog::TestColourDepth()
     setAutoFillBackground(m_lowColour && !m_transparent && IsChildDialog());
 }
 
-void CGradientDialog::SetTransparent(bool transparent)
+void GradientDialog::SetTransparent(bool transparent)
 {
     m_transparent = transparent;
     setAutoFillBackground(m_lowColour && !m_transparent && IsChildDialog());
 }
 
-void CGradientDialog::paintEvent(QPaintEvent* event)
+void GradientDialog::paintEvent(QPaintEvent* event)
 {
     if (m_lowColour && !m_transparent) {
         QDialog::paintEvent(event);
@@ -76,7 +76,7 @@ void CGradientDialog::paintEvent(QPaintEvent* event)
     PaintGradient(painter, rect());
 }
 
-void CGradientDialog::RedrawBackground(bool erase)
+void GradientDialog::RedrawBackground(bool erase)
 {
     Q_UNUSED(erase);
     if (!m_transparent) {
@@ -86,7 +86,7 @@ void CGradientDialog::RedrawBackground(bool erase)
     QWidget* parent = parentWidget();
     if (!parent)
         return;
-    if (auto* gradientParent = qobject_cast<CGradientDialog*>(parent)) {
+    if (auto* gradientParent = qobject_cast<GradientDialog*>(parent)) {
         if (gradientParent->IsTransparent())
             gradientParent->RedrawBackground(erase);
         else
@@ -96,19 +96,19 @@ void CGradientDialog::RedrawBackground(bool erase)
     parent->update();
 }
 
-bool CGradientDialog::ShowChild(int nCmdShow)
+bool GradientDialog::ShowPage(bool show)
 {
     const bool wasVisible = isVisible();
-    if (nCmdShow == SW_HIDE) {
+    if (show) {
+        QDialog::show();
+    } else {
         hide();
         RedrawBackground(true);
-    } else {
-        show();
     }
     return wasVisible;
 }
 
-void CGradientDialog::SizeToContent(int extraWidth, int extraHeight)
+void GradientDialog::SizeToContent(int extraWidth, int extraHeight)
 {
     const QRect b = GetControlsBounds(this, {}, true);
     // resize() sets the client size; the frame of a top-level window comes on top of it.

@@ -1,15 +1,12 @@
 #pragma once
 // The base of every dialog: a horizontal grey gradient behind transparent controls, child
 // dialogs that can show their parent's gradient, and the two operations the wizard frame
-// lays out its pages with (ShowChild, SizeToContent).
+// lays out its pages with (ShowPage, SizeToContent).
 
 #include <QColor>
 #include <QDialog>
 
 namespace kestrune {
-
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOW = 5;
 
 // Gradient end colours, left edge and right edge.
 inline const QColor kGradientLeft(219, 219, 219);
@@ -20,14 +17,14 @@ inline const QColor kGradientRight(175, 175, 175);
 // right edge).
 QColor GradientColourAt(int x, int width);
 
-class CGradientDialog : public QDialog
+class GradientDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     // A top-level dialog when parent is null; a child page (a plain widget inside its
     // parent) when `child` is true.
-    explicit CGradientDialog(QWidget* parent = nullptr, bool child = false);
+    explicit GradientDialog(QWidget* parent = nullptr, bool child = false);
 
     // The initialisation hook: runs the colour-depth test. Subclasses that override it
     // call this base step first. The dialog builder does not call it (it only runs
@@ -48,9 +45,9 @@ public:
     // the request up to the first opaque gradient dialog.
     virtual void RedrawBackground(bool erase);
 
-    // Shows (SW_SHOW) or hides (SW_HIDE) the dialog; after a hide the background is
-    // redrawn. Returns whether it was visible before.
-    bool ShowChild(int nCmdShow);
+    // Shows or hides the dialog; after a hide the background is redrawn. Returns whether
+    // it was visible before.
+    bool ShowPage(bool show);
 
     // Resizes the dialog so its client area holds all child controls with right and bottom
     // margins equal to the left and top ones, plus the extra width and height.

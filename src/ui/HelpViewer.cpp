@@ -21,9 +21,9 @@ QString& HelpPathSetting()
     return path;
 }
 
-QPointer<CHelpWindow>& SharedWindow()
+QPointer<HelpWindow>& SharedWindow()
 {
-    static QPointer<CHelpWindow> window;
+    static QPointer<HelpWindow> window;
     return window;
 }
 
@@ -46,7 +46,7 @@ QString HelpFilePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora.hlp"));
 }
 
-CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this))
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this))
 {
     setWindowTitle(LoadResString(107));
     setWindowIcon(LoadResIcon(128));
@@ -64,7 +64,7 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_brows
     resize(620, 560);
 }
 
-bool CHelpWindow::Open(const QString& path, int context)
+bool HelpWindow::Open(const QString& path, int context)
 {
     if (path != m_path) {
         QFile file(path);
@@ -84,9 +84,9 @@ bool CHelpWindow::Open(const QString& path, int context)
 bool ShowHelpContext(int context, QWidget* parent)
 {
     QWidget* owner = parent ? parent->window() : QApplication::activeModalWidget();
-    QPointer<CHelpWindow>& window = SharedWindow();
+    QPointer<HelpWindow>& window = SharedWindow();
     if (!window)
-        window = new CHelpWindow(owner);
+        window = new HelpWindow(owner);
     else if (window->parentWidget() != owner) {
         // A window that belongs to another dialog would be blocked by this one's modality.
         const QRect geometry = window->geometry();
@@ -106,7 +106,7 @@ bool ShowHelpContext(int context, QWidget* parent)
     return true;
 }
 
-CHelpWindow* SharedHelpWindow()
+HelpWindow* SharedHelpWindow()
 {
     return SharedWindow().data();
 }

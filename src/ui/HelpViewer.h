@@ -21,11 +21,11 @@ void SetHelpFilePath(const QString& path);
 QString HelpFilePath();
 
 // A window with the help document in a text browser.
-class CHelpWindow : public QWidget
+class HelpWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CHelpWindow(QWidget* parent = nullptr);
+    explicit HelpWindow(QWidget* parent = nullptr);
 
     // Loads `path` (unless it is already loaded) and scrolls to the topic of `context`;
     // a context without a topic shows the document's start. False when the file cannot
@@ -47,6 +47,6 @@ private:
 bool ShowHelpContext(int context, QWidget* parent = nullptr);
 
 // The shared help window, nullptr until ShowHelpContext has made it.
-CHelpWindow* SharedHelpWindow();
+HelpWindow* SharedHelpWindow();
 
 } // namespace kestrune

@@ -34,7 +34,7 @@
 namespace kestrune {
 
 // Picture ids: 129 the side picture of every wizard page (172 x 254), 131 to 134 the
-// button images (disabled, hover, normal, pressed; 50 x 23, key colour RGB(12, 255, 0)
+// button images (disabled, hover, normal, pressed; 50 x 23, key colour (12, 255, 0)
 // in the corners), icon 128 the application icon.
 
 // Where a registered language module appears in the resource tree.

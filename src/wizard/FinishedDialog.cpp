@@ -7,7 +7,7 @@
 
 namespace kestrune {
 
-CFinishedDialog::CFinishedDialog(QWidget* parent) : CGradientDialog(parent)
+FinishedDialog::FinishedDialog(QWidget* parent) : GradientDialog(parent)
 {
     wizard::BuildFromTemplate(this, 116);
     const std::pair<int, int> buttons[] = {{1027, kOpenFolder}, {1026, kViewProject}, {1025, kUpload}, {1024, kClose}};

@@ -5,7 +5,7 @@
 
 namespace kestrune {
 
-class CFinishedDialog final : public CGradientDialog
+class FinishedDialog final : public GradientDialog
 {
     Q_OBJECT
 public:
@@ -18,7 +18,7 @@ public:
         kUpload = 4
     };
 
-    explicit CFinishedDialog(QWidget* parent = nullptr);
+    explicit FinishedDialog(QWidget* parent = nullptr);
 
 public slots:
     void reject() override { done(kOpenFolder); }

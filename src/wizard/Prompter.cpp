@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "res/StringTable.h"
-#include "ui/ImageFileBrowseDialog.h"
+#include "ui/PictureBrowseDialog.h"
 #include "ui/Resources.h"
 
 namespace kestrune::wizard {
@@ -36,7 +36,7 @@ QString ConvertFileFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
-MessageAnswer QtPrompter::message(QWidget* owner, int, const QString& text, BoxIcon icon, MessageButtons buttons)
+MessageAnswer QtPrompter::Message(QWidget* owner, int, const QString& text, BoxIcon icon, MessageButtons buttons)
 {
     QMessageBox::Icon qicon = QMessageBox::Warning;
     switch (icon) {
@@ -61,12 +61,12 @@ MessageAnswer QtPrompter::message(QWidget* owner, int, const QString& text, BoxI
     return r == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-QString QtPrompter::openFile(QWidget* owner, const QString& filter)
+QString QtPrompter::OpenFile(QWidget* owner, const QString& filter)
 {
     return QFileDialog::getOpenFileName(owner, QString(), QString(), ConvertFileFilter(filter));
 }
 
-QString QtPrompter::saveFile(QWidget* owner, const QString& filter, const QString& initialPath,
+QString QtPrompter::SaveFile(QWidget* owner, const QString& filter, const QString& initialPath,
                              const QString& defaultSuffix)
 {
     QFileDialog dialog(owner, QString(), QString(), ConvertFileFilter(filter));
@@ -80,30 +80,30 @@ QString QtPrompter::saveFile(QWidget* owner, const QString& filter, const QStrin
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtPrompter::browseFolder(QWidget* owner, const QString& title)
+QString QtPrompter::BrowseFolder(QWidget* owner, const QString& title)
 {
     return QFileDialog::getExistingDirectory(owner, title);
 }
 
-QString QtPrompter::browseImage(QWidget* owner, const QString& initialFile, const QString& filter)
+QString QtPrompter::BrowseImage(QWidget* owner, const QString& initialFile, const QString& filter)
 {
-    CImageFileBrowseDialog dialog(initialFile, filter, owner);
+    PictureBrowseDialog dialog(initialFile, filter, owner);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.GetPathName();
 }
 
-int QtPrompter::exec(QDialog& dialog)
+int QtPrompter::Exec(QDialog& dialog)
 {
     return dialog.exec();
 }
 
-bool QtLauncher::openLocalPath(const QString& path)
+bool QtLauncher::OpenLocalPath(const QString& path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool QtLauncher::startDetached(const QString& program, const QStringList& arguments)
+bool QtLauncher::StartDetached(const QString& program, const QStringList& arguments)
 {
     if (!QFileInfo(program).isExecutable())
         return false;

@@ -33,60 +33,60 @@ enum class MessageAnswer
     No
 };
 
-class IPrompter
+class Prompter
 {
 public:
-    virtual ~IPrompter() = default;
+    virtual ~Prompter() = default;
 
     // A modal box captioned with string 107. stringId names the text for recorders;
     // text is the text as shown (arguments already filled in).
-    virtual MessageAnswer message(QWidget* owner, int stringId, const QString& text, BoxIcon icon,
+    virtual MessageAnswer Message(QWidget* owner, int stringId, const QString& text, BoxIcon icon,
                                   MessageButtons buttons) = 0;
 
     // File dialogs; filter is in the "desc|pattern||" form. Empty result = cancelled.
-    virtual QString openFile(QWidget* owner, const QString& filter) = 0;
+    virtual QString OpenFile(QWidget* owner, const QString& filter) = 0;
     // defaultSuffix (without the dot) is appended when the typed name has none.
-    virtual QString saveFile(QWidget* owner, const QString& filter, const QString& initialPath,
+    virtual QString SaveFile(QWidget* owner, const QString& filter, const QString& initialPath,
                              const QString& defaultSuffix) = 0;
-    virtual QString browseFolder(QWidget* owner, const QString& title) = 0;
+    virtual QString BrowseFolder(QWidget* owner, const QString& title) = 0;
     // The picture dialog with its preview (initialFile may be empty).
-    virtual QString browseImage(QWidget* owner, const QString& initialFile, const QString& filter) = 0;
+    virtual QString BrowseImage(QWidget* owner, const QString& initialFile, const QString& filter) = 0;
 
     // Runs a dialog modally and answers its result code. Tests fill in the dialog's
     // controls and press its buttons here instead of entering an event loop.
-    virtual int exec(QDialog& dialog) = 0;
+    virtual int Exec(QDialog& dialog) = 0;
 };
 
-class ILauncher
+class Launcher
 {
 public:
-    virtual ~ILauncher() = default;
+    virtual ~Launcher() = default;
     // Opens a local file or folder with the desktop's default application.
-    virtual bool openLocalPath(const QString& path) = 0;
+    virtual bool OpenLocalPath(const QString& path) = 0;
     // Starts program detached with exactly these arguments; never through a shell.
-    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+    virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
 };
 
 // Message boxes, QFileDialog, and QDialog::exec().
-class QtPrompter final : public IPrompter
+class QtPrompter final : public Prompter
 {
 public:
-    MessageAnswer message(QWidget* owner, int stringId, const QString& text, BoxIcon icon,
+    MessageAnswer Message(QWidget* owner, int stringId, const QString& text, BoxIcon icon,
                           MessageButtons buttons) override;
-    QString openFile(QWidget* owner, const QString& filter) override;
-    QString saveFile(QWidget* owner, const QString& filter, const QString& initialPath,
+    QString OpenFile(QWidget* owner, const QString& filter) override;
+    QString SaveFile(QWidget* owner, const QString& filter, const QString& initialPath,
                      const QString& defaultSuffix) override;
-    QString browseFolder(QWidget* owner, const QString& title) override;
-    QString browseImage(QWidget* owner, const QString& initialFile, const QString& filter) override;
-    int exec(QDialog& dialog) override;
+    QString BrowseFolder(QWidget* owner, const QString& title) override;
+    QString BrowseImage(QWidget* owner, const QString& initialFile, const QString& filter) override;
+    int Exec(QDialog& dialog) override;
 };
 
 // QDesktopServices and QProcess::startDetached.
-class QtLauncher final : public ILauncher
+class QtLauncher final : public Launcher
 {
 public:
-    bool openLocalPath(const QString& path) override;
-    bool startDetached(const QString& program, const QStringList& arguments) override;
+    bool OpenLocalPath(const QString& path) override;
+    bool StartDetached(const QString& program, const QStringList& arguments) override;
 };
 
 // "Desc|*.a;*.b||" -> "Desc (*.a *.b)" entries joined by ";;", as QFileDialog wants them.

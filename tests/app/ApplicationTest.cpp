@@ -24,17 +24,17 @@ namespace {
 constexpr int kIcon = 128;
 constexpr int kSidePicture = 129;
 constexpr int kButtonNormal = 133;
-constexpr QRgb kKeyColor = 0xff0cff00; // RGB(12, 255, 0)
+constexpr QRgb kKeyColor = 0xff0cff00; // the key colour (12, 255, 0)
 
 const QString kBinDir = QStringLiteral(KESTRUNE_BIN_DIR);
 const QString kGermanModule = kBinDir + QStringLiteral("/LanDEU/LDravellin.DLL");
 
 // The application as the tests need it: a module folder of their choosing, sounds
 // recorded instead of played, and a pre-translation hook that can swallow keys.
-class TestApp : public EApplication
+class TestApp : public Application
 {
 public:
-    using EApplication::EApplication;
+    using Application::Application;
 
     QString moduleFolder;
     QStringList played;
@@ -135,7 +135,7 @@ private slots:
         if (system.isValid())
             Put(QSettings::SystemScope, QStringLiteral("Options/Language"), system);
         QCOMPARE(
-            App()->ReadRegistryString(QStringLiteral("Options"), QStringLiteral("Language"), QStringLiteral("dflt")),
+            App()->ReadSettingString(QStringLiteral("Options"), QStringLiteral("Language"), QStringLiteral("dflt")),
             expected);
     }
 
@@ -165,31 +165,31 @@ private slots:
             Put(QSettings::UserScope, QStringLiteral("Options/Count"), user);
         if (system.isValid())
             Put(QSettings::SystemScope, QStringLiteral("Options/Count"), system);
-        QCOMPARE(App()->ReadRegistryInt(QStringLiteral("Options"), QStringLiteral("Count"), -1), expected);
+        QCOMPARE(App()->ReadSettingInt(QStringLiteral("Options"), QStringLiteral("Count"), -1), expected);
     }
 
-    void openRegistryKeyPrefersTheUserSettings()
+    void openSettingsGroupPrefersTheUserSettings()
     {
-        QVERIFY(!App()->OpenRegistryKey(QStringLiteral("Options")));
+        QVERIFY(!App()->OpenSettingsGroup(QStringLiteral("Options")));
 
         Put(QSettings::SystemScope, QStringLiteral("Options/Language"), QStringLiteral("DEU"));
-        std::unique_ptr<QSettings> key = App()->OpenRegistryKey(QStringLiteral("Options"));
+        std::unique_ptr<QSettings> key = App()->OpenSettingsGroup(QStringLiteral("Options"));
         QVERIFY(key);
         QCOMPARE(key->scope(), QSettings::SystemScope);
         QCOMPARE(key->value(QStringLiteral("Language")).toString(), QStringLiteral("DEU"));
 
         Put(QSettings::UserScope, QStringLiteral("Options/Other"), 1);
-        key = App()->OpenRegistryKey(QStringLiteral("Options"));
+        key = App()->OpenSettingsGroup(QStringLiteral("Options"));
         QVERIFY(key);
         QCOMPARE(key->scope(), QSettings::UserScope);
         // The user's section is the one opened, even without the machine's value in it.
         QVERIFY(!key->contains(QStringLiteral("Language")));
-        QVERIFY(!App()->OpenRegistryKey(QStringLiteral("Missing")));
+        QVERIFY(!App()->OpenSettingsGroup(QStringLiteral("Missing")));
     }
 
     void moduleFolderEndsWithASeparator()
     {
-        const QString folder = App()->EApplication::GetModuleFolder();
+        const QString folder = App()->Application::GetModuleFolder();
         QVERIFY(folder.endsWith(QLatin1Char('/')));
         QCOMPARE(QDir(folder).canonicalPath(), QDir(QCoreApplication::applicationDirPath()).canonicalPath());
     }
@@ -366,13 +366,13 @@ private slots:
     {
         App()->played.clear();
         App()->playedFlags.clear();
-        QCOMPARE(App()->PlayEventSound(QStringLiteral("Open")), EApplication::kErrorFileNotFound);
+        QCOMPARE(App()->PlayEventSound(QStringLiteral("Open")), Application::kErrorFileNotFound);
         QVERIFY(App()->played.isEmpty());
 
         // The machine's settings play no part in the sound scheme.
         Put(QSettings::SystemScope, QStringLiteral("AppEvents/Schemes/Apps/Velmora40/Open/.current"),
             QStringLiteral("/sounds/system.wav"));
-        QCOMPARE(App()->PlayEventSound(QStringLiteral("Open")), EApplication::kErrorFileNotFound);
+        QCOMPARE(App()->PlayEventSound(QStringLiteral("Open")), Application::kErrorFileNotFound);
 
         Put(QSettings::UserScope, QStringLiteral("AppEvents/Schemes/Apps/Velmora40/Close/.current"),
             QStringLiteral("/sounds/close.wav"));
@@ -380,7 +380,7 @@ private slots:
         QVERIFY(App()->played.isEmpty());
         QCOMPARE(App()->PlayEventSound(QStringLiteral("Close"), 0x0001), 0);
         QCOMPARE(App()->played, QStringList{QStringLiteral("/sounds/close.wav")});
-        QCOMPARE(App()->playedFlags.value(0), 0x0001u | EApplication::kSoundNoStop);
+        QCOMPARE(App()->playedFlags.value(0), 0x0001u | Application::kSoundNoStop);
     }
 
     void preTranslateFlagSwitchesTheHook()
@@ -404,7 +404,7 @@ private slots:
         QCOMPARE(HelpAnchor(kHelpContextWizard), QStringLiteral("context-10"));
         QCOMPARE(QFileInfo(HelpFilePath()).fileName(), QStringLiteral("velmora.hlp"));
 
-        CHelpWindow window;
+        HelpWindow window;
         QVERIFY(!window.Open(m_dir.filePath(QStringLiteral("missing.hlp")), 10));
         const QString help = kBinDir + QStringLiteral("/velmora.hlp");
         QVERIFY(window.Open(help, kHelpContextWizard));
@@ -437,7 +437,7 @@ private slots:
         SetHelpFilePath(kBinDir + QStringLiteral("/velmora.hlp"));
         QWidget dialog;
         QVERIFY(ShowHelpContext(kHelpContextWizard, &dialog));
-        CHelpWindow* window = SharedHelpWindow();
+        HelpWindow* window = SharedHelpWindow();
         QVERIFY(window);
         QCOMPARE(window->parentWidget(), &dialog);
         QVERIFY(window->isVisible());
@@ -470,7 +470,7 @@ int main(int argc, char** argv)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     TestApp app(argc, argv);
-    app.SetRegistryKey(QStringLiteral("Orvanta"));
+    app.SetSettingsKey(QStringLiteral("Orvanta"));
     app.SetProfileName(QStringLiteral("Velmora40"));
     ApplicationTest test;
     return QTest::qExec(&test, argc, argv);

@@ -61,7 +61,7 @@ TEST_P(FfmpegFiles, SizeMatchesFfprobe)
 
     const std::string reported = Capture(
         "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x '" + path + "'");
-    CVideoFilePropReader probe;
+    VideoFilePropReader probe;
     ASSERT_TRUE(probe.ReadDimensions(path)) << e.name;
     const VideoDimensions size = probe.GetDimensions();
     EXPECT_EQ(std::to_string(size.width) + "x" + std::to_string(size.height) + "\n", reported) << e.name;

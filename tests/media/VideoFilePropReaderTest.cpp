@@ -38,7 +38,7 @@ TEST_P(ProbeDispatch, ChoosesTheReaderByTheExtension)
     const DispatchCase& c = GetParam();
     TempDir dir;
     const std::string path = dir.Write(c.file, c.content);
-    CVideoFilePropReader probe;
+    VideoFilePropReader probe;
     EXPECT_EQ(probe.ReadDimensions(path), c.ok);
     EXPECT_EQ(probe.GetDimensions().width, c.ok ? c.width : 0);
     EXPECT_EQ(probe.GetDimensions().height, c.ok ? c.height : 0);
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Probe, ProbeDispatch, ::testing::ValuesIn(DispatchCases
 TEST(Probe, FailureKeepsThePreviousSize)
 {
     TempDir dir;
-    CVideoFilePropReader probe;
+    VideoFilePropReader probe;
     ASSERT_TRUE(probe.ReadDimensions(dir.Write("a.avi", SomeAvi(320, 240))));
     EXPECT_FALSE(probe.ReadDimensions(dir.Write("b.avi", Blob(100, std::byte{0}))));
     EXPECT_FALSE(probe.ReadDimensions(dir / "missing.avi"));
@@ -82,7 +82,7 @@ TEST(Probe, RefusesWhatIsNotARegularFile)
 {
     TempDir dir;
     fs::create_directories(dir / "folder.avi");
-    CVideoFilePropReader probe;
+    VideoFilePropReader probe;
     EXPECT_FALSE(probe.ReadDimensions(dir / "folder.avi"));
     EXPECT_FALSE(probe.ReadDimensions("/dev/zero.gif"));
 }
@@ -92,7 +92,7 @@ TEST(Probe, RefusesWhatIsNotARegularFile)
 TEST(Probe, ReadsOnlyABoundedWindow)
 {
     TempDir dir;
-    CVideoFilePropReader probe;
+    VideoFilePropReader probe;
     Blob big = Avi({VideoStream({0, 0, 720, 576}, 0, 0)}, Blob(4 * 1024 * 1024, std::byte{0}));
     ASSERT_TRUE(probe.ReadDimensions(dir.Write("big.avi", big)));
     EXPECT_EQ(probe.GetDimensions().width, 720);
@@ -117,7 +117,7 @@ TEST(Probe, LargeGifBeyondTheWindowIsAccepted)
     // Noisy pixels compress poorly, so the first frame is well over the window.
     Blob gif = Gif(2000, 2000, {{0, 0, 2000, 2000, true}});
     ASSERT_GT(gif.size(), 600U * 1024U);
-    CVideoFilePropReader probe;
+    VideoFilePropReader probe;
     ASSERT_TRUE(probe.ReadDimensions(dir.Write("big.gif", gif)));
     EXPECT_EQ(probe.GetDimensions().width, 2000);
 }

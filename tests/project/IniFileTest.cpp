@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-using kestrune::CIniFile;
-using kestrune::CIniWriter;
+using kestrune::IniFile;
+using kestrune::IniWriter;
 
 namespace {
 
@@ -71,7 +71,7 @@ class IniLookup : public ::testing::TestWithParam<LookupCase>
 TEST_P(IniLookup, ReadsAsTheProfileFunctionsDo)
 {
     const LookupCase& c = GetParam();
-    CIniFile ini;
+    IniFile ini;
     ini.Parse(c.file);
     EXPECT_EQ(ini.GetString(c.section, c.key, "DEF", c.bufferSize), c.expected);
 }
@@ -90,11 +90,11 @@ TEST(IniFile, IntegerReadTakesLeadingDigitsOrDefault)
     for (const Case& c : {Case{"800", 800}, Case{" 1024 ", 1024}, Case{"1024px", 1024}, Case{"-5", -5}, Case{"+7", 7},
                           Case{"abc", 0}, Case{"", -1}, Case{"  ", -1}, Case{"\"\"", -1}, Case{"-", 0},
                           Case{"\"42\"", 42}, Case{"4294967296", 0}, Case{"4294967295", -1}}) {
-        CIniFile ini;
+        IniFile ini;
         ini.Parse(std::string("[S]\r\nN=") + c.value + "\r\n");
         EXPECT_EQ(ini.GetInt("S", "N", -1), c.expected) << c.value;
     }
-    CIniFile empty;
+    IniFile empty;
     empty.Parse("");
     EXPECT_EQ(empty.GetInt("S", "N", 33), 33);
 }
@@ -104,7 +104,7 @@ TEST(IniFile, LoadRefusesWhatCannotBeReadAndCapsHugeFiles)
     const auto dir = std::filesystem::path(::testing::TempDir()) / "ini_load";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    CIniFile ini;
+    IniFile ini;
     EXPECT_FALSE(ini.Load((dir / "missing.ini").string()));
     EXPECT_FALSE(ini.Load(dir.string())); // a folder
 
@@ -131,14 +131,14 @@ TEST(IniFile, PathologicalInputStaysFast)
     for (int i = 0; i < 200000; ++i)
         text += "[abc\nno equals here\n";
     text += "Key=v\n";
-    CIniFile ini;
+    IniFile ini;
     ini.Parse(text);
     EXPECT_EQ(ini.GetString("S", "Key", "", 10), "v");
 }
 
 TEST(IniWriter, WritesCrLfAndPlacesNewSectionsAfterExistingOnes)
 {
-    CIniWriter w;
+    IniWriter w;
     w.WriteString("A", "One", "1");
     w.WriteString("B", "Two", "2");
     w.WriteString("a", "Three", " 3 ");

@@ -9,7 +9,7 @@
 
 using namespace kestrune::test;
 using kestrune::ApplyProjectFile;
-using kestrune::CProject;
+using kestrune::Project;
 using kestrune::ProjectFileContents;
 using kestrune::ReadProjectFile;
 using kestrune::ReadProjectText;
@@ -27,9 +27,9 @@ protected:
     static std::string Get(const std::string& path) { return ReadFile(path); }
     std::size_t FilesInDir() const { return ListFolder(m_dir.path()).size(); }
 
-    static CProject SampleProject()
+    static Project SampleProject()
     {
-        CProject p;
+        Project p;
         p.SetPageWidth(1024);
         p.TemplateName = "Blue";
         p.TitleText = "  My [holiday] = fun  ";
@@ -70,7 +70,7 @@ TEST_F(ProjectFileTest, WritesKeysInOrderWithCrLf)
 TEST_F(ProjectFileTest, SaveAndReopenKeepsSpecialTextExceptOuterBlanks)
 {
     const std::string path = Path("p.ksp");
-    const CProject saved = SampleProject();
+    const Project saved = SampleProject();
     ASSERT_TRUE(WriteProject(path, saved));
     ProjectFileContents c;
     ASSERT_TRUE(ReadProjectFile(path, c));
@@ -110,7 +110,7 @@ TEST(ProjectFileRead, KeysLimitsAndDefaults)
         const ProjectFileContents r = Read(c.text);
         EXPECT_EQ(r.pageWidth, c.pageWidth) << c.name;
         EXPECT_EQ(r.videos.size(), c.videos) << c.name;
-        CProject p;
+        Project p;
         p.SetPageWidth(r.pageWidth);
         if (c.pageWidth != 800 && c.pageWidth != 1024) {
             EXPECT_EQ(p.GetPageWidth(), -1) << c.name << ": no size chosen";
@@ -199,7 +199,7 @@ TEST(ProjectFileRead, TellsAProjectFromAnotherFile)
 
 TEST(ProjectFileApply, FrameRulesForOpeningAProject)
 {
-    CProject p;
+    Project p;
     p.TemplateName = "Kept";
     p.AddVideo("/old.avi", "Old");
     std::string loaded = "/x/Show.ksp";
@@ -246,7 +246,7 @@ TEST_F(ProjectFileTest, SavingOverReplacesTheWholeFileAndKeepsItsMode)
     const std::string path = Path("p.ksp");
     Put(path, "[VideoFiles]\r\nVideoFile9=/stale.avi\r\n[Extra]\r\nKey=1\r\n");
     ::chmod(path.c_str(), 0640);
-    CProject p = SampleProject();
+    Project p = SampleProject();
     p.ClearVideos();
     p.AddVideo("/only.avi", "Only");
     ASSERT_TRUE(WriteProject(path, p));
@@ -277,7 +277,7 @@ TEST_F(ProjectFileTest, RefusedSavesLeaveTheOldFileUntouched)
     // A line break in a value stored unescaped would split it over two lines.
     const std::string target = Path("t.ksp");
     Put(target, old);
-    CProject broken = SampleProject();
+    Project broken = SampleProject();
     broken.AddVideo("/clips/evil\nVideoFile1=/x.avi", "x");
     EXPECT_FALSE(WriteProject(target, broken));
     EXPECT_EQ(Get(target), old);
@@ -289,7 +289,7 @@ TEST_F(ProjectFileTest, WriteFailingHalfWayLeavesTheOldFile)
     const std::string path = Path("p.ksp");
     const std::string old = "[TitlePage]\r\nTitleText=old\r\n";
     Put(path, old);
-    CProject big = SampleProject();
+    Project big = SampleProject();
     big.DescriptionText = std::string(5000, 'x');
 
     // Files may grow to 1 KiB only: the write of the new text stops part way.

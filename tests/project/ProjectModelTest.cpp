@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using kestrune::CProject;
+using kestrune::Project;
 
 TEST(ProjectModel, PageWidthMapsOnlyTheTwoSizes)
 {
@@ -13,7 +13,7 @@ TEST(ProjectModel, PageWidthMapsOnlyTheTwoSizes)
         int readBack;
     };
     for (const Case& c : {Case{800, 0, 800}, Case{1024, 1, 1024}, Case{640, -1, -1}, Case{-1, -1, -1}}) {
-        CProject p;
+        Project p;
         p.SetPageWidth(c.width);
         EXPECT_EQ(p.PageWidthIndex, c.index) << c.width;
         EXPECT_EQ(p.GetPageWidth(), c.readBack) << c.width;
@@ -22,7 +22,7 @@ TEST(ProjectModel, PageWidthMapsOnlyTheTwoSizes)
 
 TEST(ProjectModel, AddVideoMakesSeparatorsNativeAndOutOfRangeIsEmpty)
 {
-    CProject p;
+    Project p;
     p.AddVideo("C:\\clips\\a.avi", "A");
     ASSERT_EQ(p.GetVideoCount(), 1);
     EXPECT_EQ(p.GetVideoFile(0), "C:/clips/a.avi");
@@ -40,7 +40,7 @@ TEST(ProjectModel, DestinationFolderGetsOneSeparator)
     };
     for (const Case& c : {Case{"/srv/site", "/srv/site/"}, Case{"/srv/site/", "/srv/site/"},
                           Case{"C:\\Site\\", "C:\\Site\\"}, Case{"", ""}}) {
-        CProject p;
+        Project p;
         p.DestinationFolder = c.in;
         EXPECT_EQ(p.GetDestinationFolder(), c.out) << c.in;
     }
@@ -48,7 +48,7 @@ TEST(ProjectModel, DestinationFolderGetsOneSeparator)
 
 TEST(ProjectModel, FlashButtonWantedOnlyWhenEnabledAndChecked)
 {
-    CProject p;
+    Project p;
     p.EnableGetFlashButton(true);
     EXPECT_TRUE(p.IsGetFlashButtonWanted());
     p.EnableGetFlashButton(false);

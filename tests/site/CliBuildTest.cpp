@@ -62,7 +62,7 @@ protected:
     const std::string templates = dir / "templates/";
     const std::string projectFile = dir / "show.ksp";
     const std::string site = dir / "out/site";
-    CProject project;
+    Project project;
 };
 
 TEST_F(CliBuild, BuildsTheSiteIntoANewFolder)

@@ -31,25 +31,25 @@ struct ReportedEvent
 class RecordingReporter : public SiteReporter
 {
 public:
-    void showFileError(int stringId, const std::string& path) override
+    void ShowFileError(int stringId, const std::string& path) override
     {
         events.push_back({ReportedEvent::FileError, stringId, path, MessageIcon::Error, {}});
     }
-    void showMessage(int stringId, const std::string& arg, MessageIcon icon) override
+    void ShowMessage(int stringId, const std::string& arg, MessageIcon icon) override
     {
         events.push_back({ReportedEvent::Message, stringId, arg, icon, {}});
     }
-    bool askYesNo(int stringId, const std::string& arg) override
+    bool AskYesNo(int stringId, const std::string& arg) override
     {
         events.push_back({ReportedEvent::Question, stringId, arg, MessageIcon::Question, {}});
         return answerYes;
     }
-    VideoDimensions askVideoDimensions(const std::string& file, VideoDimensions proposed) override
+    VideoDimensions AskVideoDimensions(const std::string& file, VideoDimensions proposed) override
     {
         events.push_back({ReportedEvent::Dimensions, 0, file, MessageIcon::Question, proposed});
         return useProposed ? proposed : answer;
     }
-    void progress(const CopyProgress& step) override { steps.push_back(step); }
+    void Progress(const CopyProgress& step) override { steps.push_back(step); }
 
     // Only the error boxes and messages, as "id:arg".
     std::vector<std::string> errors() const

@@ -67,7 +67,7 @@ public:
     const std::string templates = dir / "templates/";
     const std::string sources = dir / "sources/";
     const std::string dest = dir / "site/";
-    CProject project;
+    Project project;
     RecordingReporter reporter;
     SiteContext ctx;
 };

@@ -1,6 +1,6 @@
 // The picture browse dialog: fitted preview, decoding once per selection change.
 
-#include "ui/ImageFileBrowseDialog.h"
+#include "ui/PictureBrowseDialog.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,9 +66,9 @@ private slots:
         f.write("no picture");
         f.close();
 
-        CImageFileBrowseDialog dialog(QString(), QStringLiteral("Pictures|*.png||"));
+        PictureBrowseDialog dialog(QString(), QStringLiteral("Pictures|*.png||"));
         QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
-        CPicturePreview* preview = dialog.Preview();
+        PicturePreview* preview = dialog.Preview();
         QVERIFY(preview);
         QCOMPARE(preview->objectName(), QStringLiteral("id1162"));
 
@@ -92,7 +92,7 @@ private slots:
 
     void previewSitsRightOfTheStandardControls()
     {
-        CImageFileBrowseDialog dialog(QString(), QStringLiteral("Pictures|*.png||"));
+        PictureBrowseDialog dialog(QString(), QStringLiteral("Pictures|*.png||"));
         dialog.resize(800, 500);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -1,8 +1,8 @@
 // The bitmap push button: nine-slice images, transparent corners, caption colours and
 // the mouse state machine driven with real mouse events.
 
+#include "ui/BitmapButton.h"
 #include "ui/Bitmaps.h"
-#include "ui/ButtonCustom.h"
 #include "ui/Display.h"
 #include "ui/GradientDialog.h"
 
@@ -10,7 +10,7 @@
 #include <QTest>
 
 using namespace kestrune;
-using State = CButtonCustom::State;
+using State = BitmapButton::State;
 
 namespace {
 
@@ -26,13 +26,13 @@ QImage CoordinateBitmap()
 
 struct Fixture
 {
-    CGradientDialog dialog;
-    CButtonCustom* button;
+    GradientDialog dialog;
+    BitmapButton* button;
 
     explicit Fixture(const QString& text = QStringLiteral("OK"))
     {
         dialog.resize(300, 120);
-        button = CButtonCustom::CreateStandard(&dialog);
+        button = BitmapButton::CreateStandard(&dialog);
         button->setText(text);
         button->setGeometry(20, 20, 75, 26);
         button->Attach();

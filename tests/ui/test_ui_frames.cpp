@@ -3,8 +3,8 @@
 #include "ui/Colors.h"
 #include "ui/Display.h"
 #include "ui/GradientDialog.h"
-#include "ui/StaticWithColor.h"
-#include "ui/TabCtrlCustom.h"
+#include "ui/GroupFrame.h"
+#include "ui/TabStrip.h"
 
 #include <QLabel>
 #include <QTest>
@@ -52,7 +52,7 @@ private slots:
     void gradientEndColumns()
     {
         QFETCH(int, width);
-        CGradientDialog dialog;
+        GradientDialog dialog;
         dialog.resize(width, 40);
         dialog.OnInitDialog();
         const QImage image = Grab(dialog);
@@ -71,7 +71,7 @@ private slots:
 
     void gradientShowsBehindStaticTexts()
     {
-        CGradientDialog dialog;
+        GradientDialog dialog;
         dialog.resize(300, 60);
         auto* label = new QLabel(QStringLiteral("Text"), &dialog);
         label->setGeometry(100, 10, 150, 30);
@@ -93,7 +93,7 @@ private slots:
         QFETCH(int, depth);
         QFETCH(bool, gradient);
         OverrideScreenColourDepth(depth);
-        CGradientDialog dialog;
+        GradientDialog dialog;
         dialog.resize(200, 40);
         dialog.OnInitDialog();
         QCOMPARE(dialog.IsLowColour(), !gradient);
@@ -103,14 +103,14 @@ private slots:
 
     void transparentChildShowsTheParentsGradient()
     {
-        CGradientDialog frame;
+        GradientDialog frame;
         frame.resize(400, 100);
-        auto* opaque = new CGradientDialog(&frame, true);
+        auto* opaque = new GradientDialog(&frame, true);
         opaque->setGeometry(200, 0, 100, 50);
-        auto* transparent = new CGradientDialog(&frame, true);
+        auto* transparent = new GradientDialog(&frame, true);
         transparent->setGeometry(200, 50, 100, 50);
         transparent->SetTransparent(true);
-        for (CGradientDialog* d : {&frame, opaque, transparent})
+        for (GradientDialog* d : {&frame, opaque, transparent})
             d->OnInitDialog();
         const QImage image = Grab(frame);
         QCOMPARE(image.pixel(200, 10), qRgb(219, 219, 219));              // own gradient starts again
@@ -120,15 +120,15 @@ private slots:
 
     void redrawClimbsToTheFirstOpaqueDialog()
     {
-        CGradientDialog frame;
+        GradientDialog frame;
         frame.resize(400, 200);
-        auto* page = new CGradientDialog(&frame, true);
+        auto* page = new GradientDialog(&frame, true);
         page->setGeometry(0, 0, 300, 150);
         page->SetTransparent(true);
-        auto* chooser = new CGradientDialog(page, true);
+        auto* chooser = new GradientDialog(page, true);
         chooser->setGeometry(10, 10, 100, 100);
         chooser->SetTransparent(true);
-        for (CGradientDialog* d : {&frame, page, chooser})
+        for (GradientDialog* d : {&frame, page, chooser})
             d->OnInitDialog();
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -139,22 +139,22 @@ private slots:
 
     void showChildHidesAndReportsThePreviousState()
     {
-        CGradientDialog frame;
+        GradientDialog frame;
         frame.resize(200, 100);
-        auto* page = new CGradientDialog(&frame, true);
+        auto* page = new GradientDialog(&frame, true);
         page->setGeometry(0, 0, 100, 50);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        QVERIFY(page->ShowChild(SW_HIDE));
+        QVERIFY(page->ShowPage(false));
         QVERIFY(!page->isVisible());
-        QVERIFY(!page->ShowChild(SW_SHOW));
+        QVERIFY(!page->ShowPage(true));
         QVERIFY(page->isVisible());
     }
 
     void sizeToContentMirrorsTheMargins()
     {
         QWidget parent;
-        CGradientDialog page(&parent, true);
+        GradientDialog page(&parent, true);
         auto* a = new QWidget(&page);
         a->setGeometry(10, 20, 100, 30);
         auto* b = new QWidget(&page);
@@ -185,11 +185,11 @@ private slots:
         QFETCH(int, x);
         QFETCH(int, y);
         QFETCH(QString, expected);
-        CGradientDialog dialog;
+        GradientDialog dialog;
         dialog.resize(200, 100);
-        auto* group = new CStaticWithColor(QString(), &dialog);
+        auto* group = new GroupFrame(QString(), &dialog);
         group->setGeometry(40, 20, 100, 60);
-        group->SetColors(0, 0, true);
+        group->SetColors(Qt::black, Qt::black, true);
         dialog.OnInitDialog();
         const QImage image = Grab(dialog);
         const QRgb pixel = image.pixel(40 + x, 20 + y);
@@ -215,11 +215,11 @@ private slots:
     void groupCaptionGreyWhenDisabled()
     {
         QFETCH(bool, enabled);
-        CGradientDialog dialog;
+        GradientDialog dialog;
         dialog.resize(200, 100);
-        auto* group = new CStaticWithColor(QStringLiteral("Title"), &dialog);
+        auto* group = new GroupFrame(QStringLiteral("Title"), &dialog);
         group->setGeometry(10, 10, 150, 60);
-        group->SetColors(0, 0, true);
+        group->SetColors(Qt::black, Qt::black, true);
         group->setEnabled(enabled);
         dialog.OnInitDialog();
         const QImage image = Grab(dialog);
@@ -233,11 +233,11 @@ private slots:
 
     void enablingAGroupRedrawsTheWholeWindow()
     {
-        CGradientDialog dialog;
+        GradientDialog dialog;
         dialog.resize(200, 100);
-        auto* group = new CStaticWithColor(QStringLiteral("Title"), &dialog);
+        auto* group = new GroupFrame(QStringLiteral("Title"), &dialog);
         group->setGeometry(10, 10, 150, 60);
-        group->SetColors(0, 0, true);
+        group->SetColors(Qt::black, Qt::black, true);
         dialog.OnInitDialog();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -301,9 +301,9 @@ private slots:
 
     void tabPixelsFormOneShape()
     {
-        CGradientDialog dialog;
+        GradientDialog dialog;
         dialog.resize(400, 200);
-        auto* tab = new CTabCtrlCustom(&dialog);
+        auto* tab = new TabStrip(&dialog);
         tab->setGeometry(0, 0, 400, 200);
         tab->InsertItem(0, QStringLiteral("Create Project"));
         dialog.OnInitDialog();
@@ -332,7 +332,7 @@ private slots:
         const QString longTitle(200, QLatin1Char('x'));
         QCOMPARE(TabTitleForDisplay(longTitle).size(), 127);
         QCOMPARE(TabTitleForDisplay(QStringLiteral("Save Project")), QStringLiteral("Save Project"));
-        CTabCtrlCustom tab;
+        TabStrip tab;
         tab.InsertItem(0, longTitle);
         tab.InsertItem(1, QString(127, QLatin1Char('x')));
         QCOMPARE(tab.GetItemRect(0).right - tab.GetItemRect(0).left,
@@ -342,9 +342,9 @@ private slots:
 
     void clickingTheTabRedrawsTheTopLevelWindow()
     {
-        CGradientDialog dialog;
+        GradientDialog dialog;
         dialog.resize(400, 200);
-        auto* tab = new CTabCtrlCustom(&dialog);
+        auto* tab = new TabStrip(&dialog);
         tab->setGeometry(0, 0, 400, 200);
         tab->InsertItem(0, QStringLiteral("Title"));
         dialog.OnInitDialog();

@@ -1,14 +1,14 @@
 // Dialog units, the dialog builder and the three layout functions.
 
 #include "res/DialogTemplate.h"
-#include "ui/AboutDlg.h"
-#include "ui/ButtonCustom.h"
+#include "ui/AboutDialog.h"
+#include "ui/BitmapButton.h"
 #include "ui/DialogBuilder.h"
 #include "ui/Display.h"
 #include "ui/GradientDialog.h"
+#include "ui/GroupFrame.h"
 #include "ui/LayoutHelpers.h"
-#include "ui/StaticWithColor.h"
-#include "ui/TabCtrlCustom.h"
+#include "ui/TabStrip.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -108,15 +108,15 @@ private slots:
             QCOMPARE(w->property("controlId").toInt(), c.id);
             QCOMPARE(w->geometry(), Px(c.x, c.y, c.cx, c.cy));
         }
-        QVERIFY(ControlById<CTabCtrlCustom>(&dialog, 1001));
-        QVERIFY(!ControlById<CTabCtrlCustom>(&dialog, 1001)->isEnabled());
-        auto* group = ControlById<CStaticWithColor>(&dialog, 1003);
+        QVERIFY(ControlById<TabStrip>(&dialog, 1001));
+        QVERIFY(!ControlById<TabStrip>(&dialog, 1001)->isEnabled());
+        auto* group = ControlById<GroupFrame>(&dialog, 1003);
         QVERIFY(group && group->IsTransparent() && group->ColorsSet());
         QCOMPARE(group->title(), QStringLiteral("Select"));
-        auto* button = ControlById<CButtonCustom>(&dialog, 1017);
+        auto* button = ControlById<BitmapButton>(&dialog, 1017);
         QVERIFY(button && button->IsAttached());
         QCOMPARE(button->text(), QStringLiteral("&Browse"));
-        QCOMPARE(button->CurrentState(), CButtonCustom::State::Normal);
+        QCOMPARE(button->CurrentState(), BitmapButton::State::Normal);
         QVERIFY(ControlById<QListWidget>(&dialog, 1014));
         QVERIFY(ControlById<QPlainTextEdit>(&dialog, 1021));
         QVERIFY(ControlById<QLineEdit>(&dialog, 1022)->isReadOnly());
@@ -193,7 +193,7 @@ private slots:
         static constexpr std::array controls{res::ControlTemplate{1, K::Static, "x", 0, 0, 10, 8}};
         const res::DialogTemplate t{130, "", 100, 50, res::DS_CHILD | res::DS_TRANSPARENT, "MS Shell Dlg", 8, controls};
         QWidget parent;
-        CGradientDialog child(&parent, true);
+        GradientDialog child(&parent, true);
         QVERIFY(BuildDialog(&child, t));
         QVERIFY(child.IsTransparent());
         QVERIFY(child.IsChildDialog());
@@ -203,29 +203,29 @@ private slots:
     {
         QWidget page;
         QVERIFY(BuildDialog(&page, 103));
-        QVERIFY(ControlById<CTabCtrlCustom>(&page, 1001));
-        QCOMPARE(ControlById<CStaticWithColor>(&page, 1003)->title(), QStringLiteral("Select"));
+        QVERIFY(ControlById<TabStrip>(&page, 1001));
+        QCOMPARE(ControlById<GroupFrame>(&page, 1003)->title(), QStringLiteral("Select"));
         QWidget other;
         QVERIFY(!BuildDialog(&other, 99999));
         // One control made alone, with its dialog's text.
         const res::DialogTemplate* builtIn = res::BuiltInDialog(103);
         std::unique_ptr<QWidget> group(DialogBuilder::CreateStandardControl(*builtIn->Find(1003), 103, nullptr));
-        QCOMPARE(qobject_cast<CStaticWithColor*>(group.get())->title(), QStringLiteral("Select"));
+        QCOMPARE(qobject_cast<GroupFrame*>(group.get())->title(), QStringLiteral("Select"));
         QVERIFY(!BuildDialog(nullptr, 103));
     }
 
     void aboutBoxShowsTheBuildNumber()
     {
-        CAboutDlg about;
+        AboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("About Kestrune"));
-        QCOMPARE(ControlById<QLabel>(&about, CAboutDlg::IDC_VERSION)->text(),
+        QCOMPARE(ControlById<QLabel>(&about, AboutDialog::IDC_VERSION)->text(),
                  QStringLiteral("Kestrune Version 1.0 (build 13)"));
-        QVERIFY(ControlById<CButtonCustom>(&about, 1));
+        QVERIFY(ControlById<BitmapButton>(&about, 1));
         QCOMPARE(FormatVersionLine(QStringLiteral("v %i."), 13), QStringLiteral("v 13."));
         QCOMPARE(FormatVersionLine(QStringLiteral("no number"), 13), QStringLiteral("no number"));
         // OK closes the box.
         about.show();
-        QTest::mouseClick(ControlById<CButtonCustom>(&about, 1), Qt::LeftButton);
+        QTest::mouseClick(ControlById<BitmapButton>(&about, 1), Qt::LeftButton);
         QVERIFY(!about.isVisible());
         QCOMPARE(about.result(), int(QDialog::Accepted));
     }

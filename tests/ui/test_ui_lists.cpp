@@ -1,7 +1,7 @@
 // The image grid list and the draggable list.
 
-#include "ui/ListBoxDragable.h"
-#include "ui/VertScrollImageListBox.h"
+#include "ui/DraggableList.h"
+#include "ui/ImageGridList.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -25,14 +25,14 @@ QString MakePicture(const QTemporaryDir& dir, const QString& name, QSize size, Q
 struct Grid
 {
     QTemporaryDir dir;
-    CVertScrollImageListBox box;
+    ImageGridList box;
     std::vector<QString> paths;
 
     Grid(int count, QSize client)
     {
         box.SetItemSize(167, 135);
-        box.SetBackColor(RGB(178, 178, 178));
-        box.SetSelectColor(RGB(0, 0, 0));
+        box.SetBackColor(QColor(178, 178, 178));
+        box.SetSelectColor(QColor(0, 0, 0));
         box.show();
         box.resize(client);
         box.resize(client + (box.size() - box.viewport()->size()));
@@ -136,7 +136,7 @@ private slots:
     void clickSelectsAndNotifies()
     {
         Grid grid(5, QSize(400, 300));
-        QSignalSpy clicks(&grid.box, &CVertScrollImageListBox::itemClicked);
+        QSignalSpy clicks(&grid.box, &ImageGridList::itemClicked);
         QTest::mouseClick(grid.box.viewport(), Qt::LeftButton, {}, grid.CellCentre(1));
         QCOMPARE(grid.box.GetCurSel(), 1);
         QCOMPARE(clicks.count(), 1);
@@ -165,7 +165,7 @@ private slots:
     void setCurSelScrollsToTheItemsRow()
     {
         Grid grid(5, QSize(334, 200));
-        QSignalSpy clicks(&grid.box, &CVertScrollImageListBox::itemClicked);
+        QSignalSpy clicks(&grid.box, &ImageGridList::itemClicked);
         QCOMPARE(grid.box.SetCurSel(4, true), 0);
         QCOMPARE(grid.box.FirstVisibleRow(), 2);
         QCOMPARE(grid.box.GetCurSel(), 4);
@@ -224,7 +224,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, over);
         QFETCH(QString, order);
-        CListBoxDragable list;
+        DraggableList list;
         list.resize(200, 200);
         for (const char* name : {"A", "B", "C"}) {
             auto* item = new QListWidgetItem(QString::fromLatin1(name), &list);
@@ -232,7 +232,7 @@ private slots:
         }
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QSignalSpy pressed(&list, &CListBoxDragable::selectionPressed);
+        QSignalSpy pressed(&list, &DraggableList::selectionPressed);
         const QString dragged = list.item(from)->text();
         QWidget* viewport = list.viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, list.visualItemRect(list.item(from)).center());
@@ -260,7 +260,7 @@ private slots:
 
     void moveBelowTheLastItemChangesNothing()
     {
-        CListBoxDragable list;
+        DraggableList list;
         list.resize(200, 200);
         list.addItems({"A", "B", "C"});
         list.show();

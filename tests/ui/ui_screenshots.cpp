@@ -3,16 +3,16 @@
 // Run by scripts/screenshot-controls.
 
 #include "res/StringTable.h"
-#include "ui/AboutDlg.h"
-#include "ui/ButtonCustom.h"
+#include "ui/AboutDialog.h"
+#include "ui/BitmapButton.h"
 #include "ui/DialogBuilder.h"
+#include "ui/DraggableList.h"
 #include "ui/GradientDialog.h"
-#include "ui/ImageFileBrowseDialog.h"
-#include "ui/ListBoxDragable.h"
+#include "ui/GroupFrame.h"
+#include "ui/ImageGridList.h"
+#include "ui/PictureBrowseDialog.h"
 #include "ui/Resources.h"
-#include "ui/StaticWithColor.h"
-#include "ui/TabCtrlCustom.h"
-#include "ui/VertScrollImageListBox.h"
+#include "ui/TabStrip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,10 +41,10 @@ void Save(QWidget& w, const QString& name, int scale = 1)
 // A wizard page as the wizard shows it: built from its template, tab titled.
 void RenderPage(int templateId, int titleId, const QString& name)
 {
-    CGradientDialog frame;
-    auto* page = new CGradientDialog(&frame, true);
+    GradientDialog frame;
+    auto* page = new GradientDialog(&frame, true);
     BuildDialog(page, templateId);
-    if (auto* tab = ControlById<CTabCtrlCustom>(page, templateId == 113 ? 1021 : 1001))
+    if (auto* tab = ControlById<TabStrip>(page, templateId == 113 ? 1021 : 1001))
         tab->InsertItem(0, LoadResString(titleId));
     page->move(0, 0);
     frame.resize(page->size());
@@ -57,12 +57,12 @@ void RenderPage(int templateId, int titleId, const QString& name)
 
 void RenderButtons()
 {
-    CGradientDialog dialog;
+    GradientDialog dialog;
     dialog.resize(420, 60);
     const char* captions[] = {"Normal", "Hover", "Pressed", "Disabled"};
-    CButtonCustom* buttons[4];
+    BitmapButton* buttons[4];
     for (int i = 0; i < 4; ++i) {
-        buttons[i] = CButtonCustom::CreateStandard(&dialog);
+        buttons[i] = BitmapButton::CreateStandard(&dialog);
         buttons[i]->setText(QString::fromLatin1(captions[i]));
         buttons[i]->setGeometry(12 + i * 100, 17, 88, 26);
         buttons[i]->Attach();
@@ -82,20 +82,20 @@ void RenderButtons()
 
 void RenderGroupsAndTabs()
 {
-    CGradientDialog dialog;
+    GradientDialog dialog;
     dialog.resize(520, 260);
-    auto* tab = new CTabCtrlCustom(&dialog);
+    auto* tab = new TabStrip(&dialog);
     tab->setGeometry(12, 11, 496, 236);
     tab->InsertItem(0, QStringLiteral("Customize Title Page"));
-    auto* group = new CStaticWithColor(QStringLiteral("&Title"), &dialog);
+    auto* group = new GroupFrame(QStringLiteral("&Title"), &dialog);
     group->setGeometry(40, 60, 200, 80);
-    group->SetColors(0, 0, true);
-    auto* empty = new CStaticWithColor(QString(), &dialog);
+    group->SetColors(Qt::black, Qt::black, true);
+    auto* empty = new GroupFrame(QString(), &dialog);
     empty->setGeometry(260, 60, 200, 80);
-    empty->SetColors(0, 0, true);
-    auto* disabled = new CStaticWithColor(QStringLiteral("Disabled group"), &dialog);
+    empty->SetColors(Qt::black, Qt::black, true);
+    auto* disabled = new GroupFrame(QStringLiteral("Disabled group"), &dialog);
     disabled->setGeometry(40, 160, 200, 60);
-    disabled->SetColors(0, 0, true);
+    disabled->SetColors(Qt::black, Qt::black, true);
     disabled->setEnabled(false);
     dialog.OnInitDialog();
     dialog.show();
@@ -123,9 +123,9 @@ QString MakePicture(const QTemporaryDir& dir, int i, QSize size)
 
 void RenderImageList(const QTemporaryDir& dir)
 {
-    CVertScrollImageListBox box;
-    box.SetBackColor(RGB(178, 178, 178));
-    box.SetSelectColor(RGB(0, 0, 0));
+    ImageGridList box;
+    box.SetBackColor(QColor(178, 178, 178));
+    box.SetSelectColor(QColor(0, 0, 0));
     box.SetItemSize(167, 135);
     box.show();
     box.resize(334, 300);
@@ -140,9 +140,9 @@ void RenderImageList(const QTemporaryDir& dir)
 
 void RenderDragList()
 {
-    CGradientDialog dialog;
+    GradientDialog dialog;
     dialog.resize(300, 160);
-    auto* list = new CListBoxDragable(&dialog);
+    auto* list = new DraggableList(&dialog);
     list->setGeometry(12, 12, 276, 136);
     list->addItems(
         {QStringLiteral("Holiday at the sea"), QStringLiteral("Birthday party"), QStringLiteral("Garden in spring")});
@@ -155,7 +155,7 @@ void RenderDragList()
 
 void RenderBrowse(const QTemporaryDir& dir)
 {
-    CImageFileBrowseDialog dialog(QString(), QStringLiteral("Pictures|*.jpg;*.jpeg;*.gif;*.bmp;*.png||"));
+    PictureBrowseDialog dialog(QString(), QStringLiteral("Pictures|*.jpg;*.jpeg;*.gif;*.bmp;*.png||"));
     dialog.setDirectory(dir.path());
     dialog.resize(760, 420);
     dialog.show();
@@ -166,7 +166,7 @@ void RenderBrowse(const QTemporaryDir& dir)
 
 void RenderAbout()
 {
-    CAboutDlg about;
+    AboutDialog about;
     about.show();
     QTest::qWait(20);
     Save(about, QStringLiteral("about"));

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "app/DravellinApp.h"
+#include "app/KestruneApp.h"
 
 class CommandLineTest : public QObject
 {

@@ -14,14 +14,21 @@
 
 #include <cstdio>
 
+#include "ui/ImageGridList.h"
 #include "ui/LayoutHelpers.h"
-#include "ui/VertScrollImageListBox.h"
-#include "wizard/DravellinDlg.h"
+#include "wizard/CreateOrOpenPage.h"
+#include "wizard/CreateSitePage.h"
 #include "wizard/FinishedDialog.h"
-#include "wizard/MenuChoicePage.h"
-#include "wizard/SelectVideoFileDialog.h"
-#include "wizard/VideoDimensionsDlg.h"
-#include "wizard/WizPages.h"
+#include "wizard/PageSizePage.h"
+#include "wizard/ProgressWindow.h"
+#include "wizard/SaveProjectPage.h"
+#include "wizard/TemplateChooser.h"
+#include "wizard/TemplatePage.h"
+#include "wizard/TitlePage.h"
+#include "wizard/VideoDimensionsDialog.h"
+#include "wizard/VideoEntryDialog.h"
+#include "wizard/VideoListPage.h"
+#include "wizard/WizardFrame.h"
 #include "wizard/WizardReporter.h"
 
 #include "WizardTestSupport.h"
@@ -74,66 +81,66 @@ int main(int argc, char** argv)
 
     test::FakePrompter prompter;
     test::FakeLauncher launcher;
-    CDravellinDlg frame(prompter, launcher);
+    WizardFrame frame(prompter, launcher);
     frame.SetCommandLinePath(QDir(g_out).filePath(QStringLiteral("My Show.ksp")).toStdString());
     frame.show();
     Save(&frame, QStringLiteral("page1-open-existing"));
-    Ctl<QRadioButton>(frame.Page1(), 1040)->click();
+    Ctl<QRadioButton>(frame.GetCreateOrOpenPage(), 1040)->click();
     Save(&frame, QStringLiteral("page1-new"));
     frame.OnButtonNext();
     Save(&frame, QStringLiteral("page2-no-size"));
-    Ctl<QRadioButton>(frame.Page2(), 1005)->click();
+    Ctl<QRadioButton>(frame.GetPageSizePage(), 1005)->click();
     frame.OnButtonNext();
-    if (frame.Page3()->Chooser()->List()->GetCount() > 0)
-        frame.Page3()->Chooser()->List()->SetCurSel(0, true);
-    frame.Page3()->Chooser()->SelectItemByPath(frame.Page3()->Chooser()->GetSelectedPath());
+    if (frame.GetTemplatePage()->Chooser()->List()->GetCount() > 0)
+        frame.GetTemplatePage()->Chooser()->List()->SetCurSel(0, true);
+    frame.GetTemplatePage()->Chooser()->SelectItemByPath(frame.GetTemplatePage()->Chooser()->GetSelectedPath());
     Save(&frame, QStringLiteral("page3"));
     frame.OnButtonNext();
-    Ctl<QLineEdit>(frame.Page4(), 1008)->setText(QStringLiteral("Summer Holidays 2026"));
-    if (auto* d = Ctl<QPlainTextEdit>(frame.Page4(), 1010))
+    Ctl<QLineEdit>(frame.GetTitlePage(), 1008)->setText(QStringLiteral("Summer Holidays 2026"));
+    if (auto* d = Ctl<QPlainTextEdit>(frame.GetTitlePage(), 1010))
         d->setPlainText(QStringLiteral("Two weeks at the sea.\nFilmed with the old camera."));
-    Ctl<QLineEdit>(frame.Page4(), 1012)->setText(media + QStringLiteral("/logo.gif"));
+    Ctl<QLineEdit>(frame.GetTitlePage(), 1012)->setText(media + QStringLiteral("/logo.gif"));
     Save(&frame, QStringLiteral("page4"));
     frame.OnButtonNext();
-    frame.Page5()->AddVideo((media + QStringLiteral("/beach.avi")).toStdString(), "At the beach");
-    frame.Page5()->AddVideo((media + QStringLiteral("/boat.wmv")).toStdString(), "The boat trip");
-    frame.Page5()->AddVideo((media + QStringLiteral("/intro.swf")).toStdString(), "Intro");
-    frame.Page5()->AddVideo((media + QStringLiteral("/dance.gif")).toStdString(), "Dancing");
+    frame.GetVideoListPage()->AddVideo((media + QStringLiteral("/beach.avi")).toStdString(), "At the beach");
+    frame.GetVideoListPage()->AddVideo((media + QStringLiteral("/boat.wmv")).toStdString(), "The boat trip");
+    frame.GetVideoListPage()->AddVideo((media + QStringLiteral("/intro.swf")).toStdString(), "Intro");
+    frame.GetVideoListPage()->AddVideo((media + QStringLiteral("/dance.gif")).toStdString(), "Dancing");
     Save(&frame, QStringLiteral("page5"));
     frame.OnButtonNext();
     Save(&frame, QStringLiteral("page6"));
     frame.OnButtonNext();
-    Ctl<QLineEdit>(frame.Page7(), 1022)->setText(QDir::homePath() + QStringLiteral("/Sites/holidays/"));
+    Ctl<QLineEdit>(frame.GetCreateSitePage(), 1022)->setText(QDir::homePath() + QStringLiteral("/Sites/holidays/"));
     Save(&frame, QStringLiteral("page7"));
 
-    CSelectVideoFileDialog entry(prompter, &frame);
-    entry.m_strVideoFile = (media + QStringLiteral("/beach.avi")).toStdString();
-    entry.m_strVideoTitle = "At the beach";
+    VideoEntryDialog entry(prompter, &frame);
+    entry.m_videoFile = (media + QStringLiteral("/beach.avi")).toStdString();
+    entry.m_videoTitle = "At the beach";
     entry.show();
     Save(&entry, QStringLiteral("dialog-video-entry"));
     entry.hide();
 
-    CVideoDimensionsDlg dims(prompter, &frame);
-    dims.m_nWidth = 1024;
-    dims.m_nHeight = 768;
-    dims.m_strFileName = media + QStringLiteral("/boat.wmv");
+    VideoDimensionsDialog dims(prompter, &frame);
+    dims.m_width = 1024;
+    dims.m_height = 768;
+    dims.m_fileName = media + QStringLiteral("/boat.wmv");
     dims.show();
     Save(&dims, QStringLiteral("dialog-dimensions"));
     dims.hide();
 
-    CFinishedDialog finished(&frame);
+    FinishedDialog finished(&frame);
     finished.show();
     Save(&finished, QStringLiteral("dialog-finished"));
     finished.hide();
 
-    CWizardReporter reporter(prompter, &frame);
+    WizardReporter reporter(prompter, &frame);
     CopyProgress step;
     step.file = "beach_0.avi";
     step.bytesDone = 700ull << 20;
     step.bytesTotal = 2300ull << 20;
-    reporter.progress(step);
-    if (reporter.ProgressWindow())
-        Save(reporter.ProgressWindow(), QStringLiteral("dialog-progress"));
+    reporter.Progress(step);
+    if (reporter.GetProgressWindow())
+        Save(reporter.GetProgressWindow(), QStringLiteral("dialog-progress"));
     reporter.Finish();
 
     prompter.dialogHandlers.push_back([](QDialog& about) {

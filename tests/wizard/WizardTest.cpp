@@ -19,14 +19,21 @@
 #include "res/StringTable.h"
 #include "site/SiteWriter.h"
 #include "site/TemplateCatalogue.h"
+#include "ui/ImageGridList.h"
 #include "ui/LayoutHelpers.h"
-#include "ui/VertScrollImageListBox.h"
-#include "wizard/DravellinDlg.h"
+#include "wizard/CreateOrOpenPage.h"
+#include "wizard/CreateSitePage.h"
 #include "wizard/FinishedDialog.h"
-#include "wizard/MenuChoicePage.h"
-#include "wizard/SelectVideoFileDialog.h"
-#include "wizard/VideoDimensionsDlg.h"
-#include "wizard/WizPages.h"
+#include "wizard/PageSizePage.h"
+#include "wizard/ProgressWindow.h"
+#include "wizard/SaveProjectPage.h"
+#include "wizard/TemplateChooser.h"
+#include "wizard/TemplatePage.h"
+#include "wizard/TitlePage.h"
+#include "wizard/VideoDimensionsDialog.h"
+#include "wizard/VideoEntryDialog.h"
+#include "wizard/VideoListPage.h"
+#include "wizard/WizardFrame.h"
 #include "wizard/WizardReporter.h"
 
 #include "WizardTestSupport.h"
@@ -118,26 +125,26 @@ private:
                       "<embed src=_INSERT_VIDEO_FILE_NAME_ width=_INSERT_PLAYER_WIDTH_ height=_INSERT_PLAYER_HEIGHT_>");
     }
 
-    std::unique_ptr<CDravellinDlg> makeFrame(FakePrompter& prompter, FakeLauncher& launcher,
-                                             const std::string& commandLine = {})
+    std::unique_ptr<WizardFrame> makeFrame(FakePrompter& prompter, FakeLauncher& launcher,
+                                           const std::string& commandLine = {})
     {
-        auto frame = std::make_unique<CDravellinDlg>(prompter, launcher, m_templates.toStdString());
+        auto frame = std::make_unique<WizardFrame>(prompter, launcher, m_templates.toStdString());
         frame->SetCommandLinePath(commandLine);
         frame->show();
         return frame;
     }
 
     // Walks a fresh frame with valid input up to page `target`.
-    void advanceTo(CDravellinDlg& frame, FakePrompter& prompter, int target, const QString& video = {})
+    void advanceTo(WizardFrame& frame, FakePrompter& prompter, int target, const QString& video = {})
     {
         if (target >= 2)
             frame.OnButtonNext();
         if (target >= 3) {
-            Ctl<QRadioButton>(frame.Page2(), 1004)->click();
+            Ctl<QRadioButton>(frame.GetPageSizePage(), 1004)->click();
             frame.OnButtonNext();
         }
         if (target >= 4) {
-            frame.Page3()->Chooser()->List()->SetCurSel(0, true);
+            frame.GetTemplatePage()->Chooser()->List()->SetCurSel(0, true);
             frame.OnButtonNext();
         }
         if (target >= 5)
@@ -145,7 +152,7 @@ private:
         if (target >= 6) {
             if (!video.isEmpty()) {
                 prompter.dialogHandlers.push_back(EnterVideo(video, QStringLiteral("Clip")));
-                Click(frame.Page5(), 1015);
+                Click(frame.GetVideoListPage(), 1015);
             }
             frame.OnButtonNext();
         }
@@ -178,35 +185,35 @@ private slots:
         frame->OnButtonNext(); // new project: nothing checked
         QCOMPARE(frame->CurrentPage(), 2);
         QVERIFY(FindControl(frame.get(), 4)->isVisible());
-        Ctl<QRadioButton>(frame->Page2(), 1004)->click();
+        Ctl<QRadioButton>(frame->GetPageSizePage(), 1004)->click();
         frame->OnButtonNext();
         QCOMPARE(frame->CurrentPage(), 3);
-        QCOMPARE(frame->Page3()->Chooser()->List()->GetCount(), 1);
-        frame->Page3()->Chooser()->List()->SetCurSel(0, true);
-        QCOMPARE(frame->Page3()->GetTemplateName(), std::string("blue_800"));
+        QCOMPARE(frame->GetTemplatePage()->Chooser()->List()->GetCount(), 1);
+        frame->GetTemplatePage()->Chooser()->List()->SetCurSel(0, true);
+        QCOMPARE(frame->GetTemplatePage()->GetTemplateName(), std::string("blue_800"));
         frame->OnButtonNext();
 
-        Ctl<QLineEdit>(frame->Page4(), 1008)->setText(QStringLiteral("My Show"));
-        SetMultiLine(Ctl<QWidget>(frame->Page4(), 1010), QStringLiteral("line one\nline two"));
-        Ctl<QLineEdit>(frame->Page4(), 1012)->setText(m_media + QStringLiteral("logo.gif"));
+        Ctl<QLineEdit>(frame->GetTitlePage(), 1008)->setText(QStringLiteral("My Show"));
+        SetMultiLine(Ctl<QWidget>(frame->GetTitlePage(), 1010), QStringLiteral("line one\nline two"));
+        Ctl<QLineEdit>(frame->GetTitlePage(), 1012)->setText(m_media + QStringLiteral("logo.gif"));
         frame->OnButtonNext();
-        QCOMPARE(frame->Project().DescriptionText, std::string("line one\r\nline two"));
+        QCOMPARE(frame->GetProject().DescriptionText, std::string("line one\r\nline two"));
 
         prompter.dialogHandlers.push_back(EnterVideo(m_media + QStringLiteral("anim.gif"), QStringLiteral("Anim")));
-        Click(frame->Page5(), 1015);
-        QCOMPARE(frame->Page5()->GetVideoCount(), 1);
+        Click(frame->GetVideoListPage(), 1015);
+        QCOMPARE(frame->GetVideoListPage()->GetVideoCount(), 1);
         frame->OnButtonNext();
 
         const QString project = path(QStringLiteral("saved/show.ksp"));
         QDir().mkpath(path(QStringLiteral("saved")));
         prompter.fileAnswers.push_back(path(QStringLiteral("saved/show"))); // ".ksp" appended
-        Click(frame->Page6(), 1039);
+        Click(frame->GetSaveProjectPage(), 1039);
         QVERIFY(QFileInfo::exists(project));
         QVERIFY(prompter.messages.empty());
         frame->OnButtonNext();
 
         const QString site = path(QStringLiteral("site one"));
-        Ctl<QLineEdit>(frame->Page7(), 1022)->setText(site);
+        Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->setText(site);
         prompter.dialogHandlers.push_back(PressButton(1024)); // Close
         QSignalSpy finished(frame.get(), &QDialog::finished);
         frame->OnButtonNext();
@@ -223,25 +230,25 @@ private slots:
         // Reopen from the command line, quoted and followed by blanks, and write again.
         FakePrompter again;
         auto reopened = makeFrame(again, launcher, project.toStdString());
-        QVERIFY(Ctl<QRadioButton>(reopened->Page1(), 1041)->isChecked());
-        QVERIFY(Ctl<QLineEdit>(reopened->Page1(), 1042)->isEnabled());
-        QVERIFY(Ctl<QAbstractButton>(reopened->Page1(), 1017)->isEnabled());
+        QVERIFY(Ctl<QRadioButton>(reopened->GetCreateOrOpenPage(), 1041)->isChecked());
+        QVERIFY(Ctl<QLineEdit>(reopened->GetCreateOrOpenPage(), 1042)->isEnabled());
+        QVERIFY(Ctl<QAbstractButton>(reopened->GetCreateOrOpenPage(), 1017)->isEnabled());
         reopened->OnButtonNext();
         QCOMPARE(reopened->windowTitle(), QStringLiteral("Kestrune - show.ksp"));
-        QVERIFY(Ctl<QRadioButton>(reopened->Page2(), 1004)->isChecked());
+        QVERIFY(Ctl<QRadioButton>(reopened->GetPageSizePage(), 1004)->isChecked());
         reopened->OnButtonNext();
-        QCOMPARE(reopened->Page3()->GetTemplateName(), std::string("blue_800"));
-        QCOMPARE(reopened->Page3()->Chooser()->PreviewIndex(), 0);
+        QCOMPARE(reopened->GetTemplatePage()->GetTemplateName(), std::string("blue_800"));
+        QCOMPARE(reopened->GetTemplatePage()->Chooser()->PreviewIndex(), 0);
         reopened->OnButtonNext();
-        QCOMPARE(Ctl<QLineEdit>(reopened->Page4(), 1008)->text(), QStringLiteral("My Show"));
+        QCOMPARE(Ctl<QLineEdit>(reopened->GetTitlePage(), 1008)->text(), QStringLiteral("My Show"));
         reopened->OnButtonNext();
-        QCOMPARE(reopened->Page5()->GetVideoTitle(0), std::string("Anim"));
+        QCOMPARE(reopened->GetVideoListPage()->GetVideoTitle(0), std::string("Anim"));
         reopened->OnButtonNext();
         again.fileAnswers.push_back({});
-        Click(reopened->Page6(), 1039);
+        Click(reopened->GetSaveProjectPage(), 1039);
         QCOMPARE(again.lastSaveInitial, project); // proposes the opened project's path
         reopened->OnButtonNext();
-        Ctl<QLineEdit>(reopened->Page7(), 1022)->setText(site);
+        Ctl<QLineEdit>(reopened->GetCreateSitePage(), 1022)->setText(site);
         again.yesNoAnswers.push_back(MessageAnswer::Yes);
         again.dialogHandlers.push_back(PressButton(1027)); // Open Folder
         reopened->OnButtonNext();
@@ -258,7 +265,7 @@ private slots:
         {
             const char* name;
             int page;
-            std::function<void(CDravellinDlg&)> set;
+            std::function<void(WizardFrame&)> set;
             int message;
             QString quoted;
         };
@@ -266,42 +273,44 @@ private slots:
         const std::vector<Case> cases = {
             {"open without path",
              1,
-             [](CDravellinDlg& f) { Ctl<QRadioButton>(f.Page1(), 1041)->click(); },
+             [](WizardFrame& f) { Ctl<QRadioButton>(f.GetCreateOrOpenPage(), 1041)->click(); },
              res::IDS_NO_PROJECT_FILE,
              {}},
             {"open missing file", 1,
-             [&](CDravellinDlg& f) {
-                 Ctl<QRadioButton>(f.Page1(), 1041)->click();
-                 Ctl<QLineEdit>(f.Page1(), 1042)->setText(missing);
+             [&](WizardFrame& f) {
+                 Ctl<QRadioButton>(f.GetCreateOrOpenPage(), 1041)->click();
+                 Ctl<QLineEdit>(f.GetCreateOrOpenPage(), 1042)->setText(missing);
              },
              res::IDS_PROJECT_NOT_FOUND, missing},
-            {"no page size", 2, [](CDravellinDlg&) {}, res::IDS_SELECT_PAGE_SIZE, {}},
+            {"no page size", 2, [](WizardFrame&) {}, res::IDS_SELECT_PAGE_SIZE, {}},
             {"no template for 1024",
              3,
-             [](CDravellinDlg& f) {
+             [](WizardFrame& f) {
                  f.OnButtonBack();
-                 Ctl<QRadioButton>(f.Page2(), 1005)->click();
+                 Ctl<QRadioButton>(f.GetPageSizePage(), 1005)->click();
                  f.OnButtonNext();
              },
              res::IDS_SELECT_TEMPLATE,
              {}},
             {"missing picture",
              4,
-             [&](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page4(), 1012)->setText(path(QStringLiteral("no.gif"))); },
+             [&](WizardFrame& f) { Ctl<QLineEdit>(f.GetTitlePage(), 1012)->setText(path(QStringLiteral("no.gif"))); },
              res::IDS_IMAGE_NOT_FOUND,
              {}},
             {"picture is a folder",
              4,
-             [&](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page4(), 1012)->setText(m_media); },
+             [&](WizardFrame& f) { Ctl<QLineEdit>(f.GetTitlePage(), 1012)->setText(m_media); },
              res::IDS_IMAGE_NOT_FOUND,
              {}},
-            {"no destination", 7, [](CDravellinDlg&) {}, res::IDS_NO_DEST_FOLDER, {}},
+            {"no destination", 7, [](WizardFrame&) {}, res::IDS_NO_DEST_FOLDER, {}},
             {"relative destination", 7,
-             [](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page7(), 1022)->setText(QStringLiteral("site")); },
+             [](WizardFrame& f) { Ctl<QLineEdit>(f.GetCreateSitePage(), 1022)->setText(QStringLiteral("site")); },
              res::IDS_FOLDER_NOT_CREATED, QStringLiteral("site/")},
             {"folder not empty, No",
              7,
-             [&](CDravellinDlg& f) { Ctl<QLineEdit>(f.Page7(), 1022)->setText(path(QStringLiteral("full"))); },
+             [&](WizardFrame& f) {
+                 Ctl<QLineEdit>(f.GetCreateSitePage(), 1022)->setText(path(QStringLiteral("full")));
+             },
              res::IDS_FOLDER_NOT_EMPTY,
              {}},
         };
@@ -331,12 +340,12 @@ private slots:
         FakeLauncher launcher;
         auto frame = makeFrame(prompter, launcher);
         advanceTo(*frame, prompter, 4);
-        Ctl<QLineEdit>(frame->Page4(), 1012)->setText(path(QStringLiteral("no.gif")));
+        Ctl<QLineEdit>(frame->GetTitlePage(), 1012)->setText(path(QStringLiteral("no.gif")));
         frame->OnButtonBack();
         QCOMPARE(frame->CurrentPage(), 3);
         QVERIFY(prompter.messages.empty());
         frame->OnButtonNext();
-        QCOMPARE(Ctl<QLineEdit>(frame->Page4(), 1012)->text(), path(QStringLiteral("no.gif")));
+        QCOMPARE(Ctl<QLineEdit>(frame->GetTitlePage(), 1012)->text(), path(QStringLiteral("no.gif")));
         frame->OnButtonBack();
         frame->OnButtonBack();
         frame->OnButtonBack();
@@ -345,17 +354,17 @@ private slots:
 
         frame->OnButtonNext();
         for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(Ctl<QRadioButton>(frame->Page2(), 1004), static_cast<Qt::Key>(key));
+            QTest::keyClick(Ctl<QRadioButton>(frame->GetPageSizePage(), 1004), static_cast<Qt::Key>(key));
             QTest::keyClick(frame.get(), static_cast<Qt::Key>(key));
         }
         QCOMPARE(frame->CurrentPage(), 2);
         QVERIFY(frame->isVisible());
-        QVERIFY(frame->Page2()->isVisible());
+        QVERIFY(frame->GetPageSizePage()->isVisible());
 
         int helpAsked = 0;
         frame->onHelp = [&] { ++helpAsked; };
         Click(frame.get(), 5);
-        QTest::keyClick(Ctl<QRadioButton>(frame->Page2(), 1004), Qt::Key_F1);
+        QTest::keyClick(Ctl<QRadioButton>(frame->GetPageSizePage(), 1004), Qt::Key_F1);
         QCOMPARE(helpAsked, 2);
 
         QSignalSpy finished(frame.get(), &QDialog::finished);
@@ -369,7 +378,7 @@ private slots:
     // "New project" afterwards keeps every field.
     void projectReadingRules()
     {
-        CProject a;
+        Project a;
         a.SetPageWidth(800);
         a.TemplateName = "blue_800";
         a.TitleText = "First";
@@ -379,7 +388,7 @@ private slots:
         const QString lower = path(QStringLiteral("rules/show.ksp"));
         QDir().mkpath(path(QStringLiteral("rules")));
         QVERIFY(WriteProject(upper.toStdString(), a));
-        CProject b = a;
+        Project b = a;
         b.TitleText = "Second";
         b.TemplateName.clear(); // an empty name keeps the one held
         b.ClearVideos();
@@ -390,39 +399,39 @@ private slots:
         FakeLauncher launcher;
         auto frame = makeFrame(prompter, launcher, upper.toStdString());
         frame->OnButtonNext();
-        QCOMPARE(frame->Page5()->GetVideoCount(), 2);
-        frame->Page5()->findChild<QListWidget*>()->setCurrentRow(0);
-        Click(frame->Page5(), 1016); // remove "One"
+        QCOMPARE(frame->GetVideoListPage()->GetVideoCount(), 2);
+        frame->GetVideoListPage()->findChild<QListWidget*>()->setCurrentRow(0);
+        Click(frame->GetVideoListPage(), 1016); // remove "One"
         frame->OnButtonBack();
-        Ctl<QLineEdit>(frame->Page1(), 1042)->setText(lower);
+        Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), 1042)->setText(lower);
         frame->OnButtonNext();
-        QCOMPARE(frame->Page5()->GetVideoCount(), 1);
-        QCOMPARE(frame->Page5()->GetVideoTitle(0), std::string("Two"));
-        QCOMPARE(Ctl<QLineEdit>(frame->Page4(), 1008)->text(), QStringLiteral("Second"));
-        QCOMPARE(frame->Project().TemplateName, std::string("blue_800"));
+        QCOMPARE(frame->GetVideoListPage()->GetVideoCount(), 1);
+        QCOMPARE(frame->GetVideoListPage()->GetVideoTitle(0), std::string("Two"));
+        QCOMPARE(Ctl<QLineEdit>(frame->GetTitlePage(), 1008)->text(), QStringLiteral("Second"));
+        QCOMPARE(frame->GetProject().TemplateName, std::string("blue_800"));
         QCOMPARE(frame->windowTitle(), QStringLiteral("Kestrune - show.ksp"));
 
         frame->OnButtonBack();
-        Ctl<QRadioButton>(frame->Page1(), 1040)->click();
-        QVERIFY(!Ctl<QLineEdit>(frame->Page1(), 1042)->isEnabled());
-        QCOMPARE(Ctl<QLineEdit>(frame->Page1(), 1042)->text(), lower);
+        Ctl<QRadioButton>(frame->GetCreateOrOpenPage(), 1040)->click();
+        QVERIFY(!Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), 1042)->isEnabled());
+        QCOMPARE(Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), 1042)->text(), lower);
         frame->OnButtonNext();
-        QVERIFY(Ctl<QRadioButton>(frame->Page2(), 1004)->isChecked());
-        QCOMPARE(Ctl<QLineEdit>(frame->Page4(), 1008)->text(), QStringLiteral("Second"));
-        QCOMPARE(frame->Page5()->GetVideoCount(), 1);
+        QVERIFY(Ctl<QRadioButton>(frame->GetPageSizePage(), 1004)->isChecked());
+        QCOMPARE(Ctl<QLineEdit>(frame->GetTitlePage(), 1008)->text(), QStringLiteral("Second"));
+        QCOMPARE(frame->GetVideoListPage()->GetVideoCount(), 1);
         QCOMPARE(frame->windowTitle(), QStringLiteral("Kestrune - show.ksp"));
 
         // A size the wizard does not know unchecks the one chosen before.
-        CProject odd = b;
+        Project odd = b;
         odd.PageWidthIndex = -1;
         const QString oddPath = path(QStringLiteral("rules/odd.ksp"));
         QVERIFY(WriteProject(oddPath.toStdString(), odd));
         frame->OnButtonBack();
-        Ctl<QRadioButton>(frame->Page1(), 1041)->click();
-        Ctl<QLineEdit>(frame->Page1(), 1042)->setText(oddPath);
+        Ctl<QRadioButton>(frame->GetCreateOrOpenPage(), 1041)->click();
+        Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), 1042)->setText(oddPath);
         frame->OnButtonNext();
-        QVERIFY(!Ctl<QRadioButton>(frame->Page2(), 1004)->isChecked());
-        QVERIFY(!Ctl<QRadioButton>(frame->Page2(), 1005)->isChecked());
+        QVERIFY(!Ctl<QRadioButton>(frame->GetPageSizePage(), 1004)->isChecked());
+        QVERIFY(!Ctl<QRadioButton>(frame->GetPageSizePage(), 1005)->isChecked());
         frame->OnButtonNext();
         QCOMPARE(prompter.lastId(), int(res::IDS_SELECT_PAGE_SIZE));
         QCOMPARE(frame->CurrentPage(), 2);
@@ -435,32 +444,32 @@ private slots:
         FakeLauncher launcher;
         auto frame = makeFrame(prompter, launcher);
         advanceTo(*frame, prompter, 7, m_media + QStringLiteral("clip.SWF"));
-        auto* box = Ctl<QCheckBox>(frame->Page7(), 1043);
+        auto* box = Ctl<QCheckBox>(frame->GetCreateSitePage(), 1043);
         QVERIFY(box->isEnabled());
         QVERIFY(box->isChecked());
         box->click();
-        QVERIFY(!frame->Page7()->IsGetFlashButtonWanted());
+        QVERIFY(!frame->GetCreateSitePage()->IsGetFlashButtonWanted());
         frame->OnButtonBack();
         frame->OnButtonNext();
         QVERIFY(box->isChecked());
-        QVERIFY(frame->Page7()->IsGetFlashButtonWanted());
+        QVERIFY(frame->GetCreateSitePage()->IsGetFlashButtonWanted());
 
         // Without a Flash movie the box is disabled; its old check mark means nothing.
         frame->OnButtonBack();
         frame->OnButtonBack();
-        frame->Page5()->ClearVideos();
+        frame->GetVideoListPage()->ClearVideos();
         frame->OnButtonNext();
         frame->OnButtonNext();
         QVERIFY(!box->isEnabled());
         QVERIFY(box->isChecked());
-        QVERIFY(!frame->Page7()->IsGetFlashButtonWanted());
+        QVERIFY(!frame->GetCreateSitePage()->IsGetFlashButtonWanted());
     }
 
     // The entry dialog's checks, and Add / Edit / Remove on the list.
     void videoEntryAndList()
     {
         FakePrompter prompter;
-        CSelectVideoFileDialog dialog(prompter);
+        VideoEntryDialog dialog(prompter);
         const QString gif = m_media + QStringLiteral("anim.gif");
         struct Row
         {
@@ -488,12 +497,12 @@ private slots:
             } else {
                 QVERIFY(prompter.messages.empty());
                 QCOMPARE(dialog.result(), int(QDialog::Accepted));
-                QCOMPARE(dialog.m_strVideoTitle, std::string("  "));
+                QCOMPARE(dialog.m_videoTitle, std::string("  "));
             }
         }
 
-        CProject project;
-        CWizPage5 page(project, prompter, nullptr);
+        Project project;
+        VideoListPage page(project, prompter, nullptr);
         page.show();
         auto* list = page.findChild<QListWidget*>();
         QVERIFY(list);
@@ -508,7 +517,7 @@ private slots:
         QCOMPARE(page.GetVideoFile(4), std::string());
         list->setCurrentRow(0);
         prompter.dialogHandlers.push_back([&](QDialog& d) {
-            auto& entry = static_cast<CSelectVideoFileDialog&>(d);
+            auto& entry = static_cast<VideoEntryDialog&>(d);
             if (Ctl<QLineEdit>(&d, 1019)->text() != QStringLiteral("A"))
                 return int(QDialog::Rejected);
             Ctl<QLineEdit>(&entry, 1019)->setText(QStringLiteral("A2"));
@@ -539,10 +548,10 @@ private slots:
     void dimensionsDialogRange()
     {
         FakePrompter prompter;
-        CVideoDimensionsDlg dialog(prompter);
-        dialog.m_nWidth = 1024;
-        dialog.m_nHeight = 768;
-        dialog.m_strFileName = QStringLiteral("/v/100%.avi");
+        VideoDimensionsDialog dialog(prompter);
+        dialog.m_width = 1024;
+        dialog.m_height = 768;
+        dialog.m_fileName = QStringLiteral("/v/100%.avi");
         dialog.show();
         QVERIFY(Ctl<QLabel>(&dialog, 1037)->text().contains(QStringLiteral("\n/v/100%.avi\n")));
         QCOMPARE(Ctl<QLineEdit>(&dialog, 1033)->text(), QStringLiteral("1024"));
@@ -566,8 +575,8 @@ private slots:
             QCOMPARE(dialog.result() == QDialog::Accepted, r.accepted);
             QCOMPARE(prompter.messages.size(), size_t(r.accepted ? 0 : 1));
             if (r.accepted) {
-                QCOMPARE(dialog.m_nWidth, QString::fromLatin1(r.width).toInt());
-                QCOMPARE(dialog.m_nHeight, QString::fromLatin1(r.height).toInt());
+                QCOMPARE(dialog.m_width, QString::fromLatin1(r.width).toInt());
+                QCOMPARE(dialog.m_height, QString::fromLatin1(r.height).toInt());
             } else {
                 QVERIFY(prompter.messages.back().text.contains(QStringLiteral("integer")));
             }
@@ -628,27 +637,27 @@ private slots:
     {
         FakePrompter prompter;
         QWidget owner;
-        CWizardReporter reporter(prompter, &owner);
+        WizardReporter reporter(prompter, &owner);
         CopyProgress step;
         step.file = "big_0.avi";
         step.bytesDone = 512ull << 20;
         step.bytesTotal = 2048ull << 20;
-        reporter.progress(step);
-        QVERIFY(reporter.ProgressWindow());
-        QVERIFY(reporter.ProgressWindow()->isVisible());
-        QVERIFY(reporter.ProgressWindow()->FileText().contains(QStringLiteral("big_0.avi")));
-        QCOMPARE(reporter.ProgressWindow()->Permille(), 250);
+        reporter.Progress(step);
+        QVERIFY(reporter.GetProgressWindow());
+        QVERIFY(reporter.GetProgressWindow()->isVisible());
+        QVERIFY(reporter.GetProgressWindow()->FileText().contains(QStringLiteral("big_0.avi")));
+        QCOMPARE(reporter.GetProgressWindow()->Permille(), 250);
         step.file = "next_1.avi";
         step.bytesDone = step.bytesTotal;
-        reporter.progress(step);
-        QCOMPARE(reporter.ProgressWindow()->Permille(), 1000);
+        reporter.Progress(step);
+        QCOMPARE(reporter.GetProgressWindow()->Permille(), 1000);
         reporter.Finish();
-        QVERIFY(!reporter.ProgressWindow());
+        QVERIFY(!reporter.GetProgressWindow());
 
         VideoDimensions asked{};
         prompter.answerDimensionsByHandler = true;
         prompter.dialogHandlers.push_back(PressButton(1035));
-        asked = reporter.askVideoDimensions("/v/x.avi", {1024, 768});
+        asked = reporter.AskVideoDimensions("/v/x.avi", {1024, 768});
         QCOMPARE(asked.width, 1024);
         QCOMPARE(asked.height, 768);
     }

@@ -14,7 +14,7 @@
 
 #include "ui/LayoutHelpers.h"
 #include "wizard/Prompter.h"
-#include "wizard/VideoDimensionsDlg.h"
+#include "wizard/VideoDimensionsDialog.h"
 
 namespace kestrune::test {
 
@@ -26,7 +26,7 @@ struct ShownMessage
 };
 
 // Answers every modal question from queues and records what was shown.
-class FakePrompter final : public wizard::IPrompter
+class FakePrompter final : public wizard::Prompter
 {
 public:
     std::vector<ShownMessage> messages;
@@ -37,7 +37,7 @@ public:
     int dimensionQuestions = 0;
     bool answerDimensionsByHandler = false;
 
-    wizard::MessageAnswer message(QWidget*, int stringId, const QString& text, wizard::BoxIcon icon,
+    wizard::MessageAnswer Message(QWidget*, int stringId, const QString& text, wizard::BoxIcon icon,
                                   wizard::MessageButtons buttons) override
     {
         messages.push_back({stringId, text, icon});
@@ -57,8 +57,8 @@ public:
         fileAnswers.pop_front();
         return s;
     }
-    QString openFile(QWidget*, const QString&) override { return next(); }
-    QString saveFile(QWidget*, const QString&, const QString& initial, const QString& suffix) override
+    QString OpenFile(QWidget*, const QString&) override { return next(); }
+    QString SaveFile(QWidget*, const QString&, const QString& initial, const QString& suffix) override
     {
         lastSaveInitial = initial;
         QString s = next();
@@ -66,21 +66,21 @@ public:
             s += QLatin1Char('.') + suffix;
         return s;
     }
-    QString browseFolder(QWidget*, const QString&) override { return next(); }
-    QString browseImage(QWidget*, const QString& initial, const QString&) override
+    QString BrowseFolder(QWidget*, const QString&) override { return next(); }
+    QString BrowseImage(QWidget*, const QString& initial, const QString&) override
     {
         lastImageInitial = initial;
         return next();
     }
     // Shows the dialog (as a modal run would) and lets the queued handler drive it.
-    int exec(QDialog& dialog) override
+    int Exec(QDialog& dialog) override
     {
         ++dialogsRun;
         dialog.setResult(0);
         dialog.show();
         int result = QDialog::Rejected;
         // Sizes the probe cannot read are answered with the proposal, unless a test asks.
-        if (qobject_cast<CVideoDimensionsDlg*>(&dialog) && !answerDimensionsByHandler) {
+        if (qobject_cast<VideoDimensionsDialog*>(&dialog) && !answerDimensionsByHandler) {
             ++dimensionQuestions;
             if (auto* ok = ControlById<QAbstractButton>(&dialog, 1035))
                 ok->click();
@@ -98,7 +98,7 @@ public:
     QString lastImageInitial;
 };
 
-class FakeLauncher final : public wizard::ILauncher
+class FakeLauncher final : public wizard::Launcher
 {
 public:
     QStringList opened;
@@ -106,12 +106,12 @@ public:
     QStringList startedArguments;
     bool openResult = true;
     bool startResult = true;
-    bool openLocalPath(const QString& path) override
+    bool OpenLocalPath(const QString& path) override
     {
         opened << path;
         return openResult;
     }
-    bool startDetached(const QString& program, const QStringList& arguments) override
+    bool StartDetached(const QString& program, const QStringList& arguments) override
     {
         startedProgram = program;
         startedArguments = arguments;

@@ -1,0 +1,35 @@
+#include "ui/AboutDialog.h"
+
+#include "ui/BitmapButton.h"
+#include "ui/DialogBuilder.h"
+
+#include <QLabel>
+
+namespace kestrune {
+
+QString FormatVersionLine(const QString& format, int buildNumber)
+{
+    QString line = format;
+    const qsizetype at = line.indexOf(QStringLiteral("%i"));
+    if (at >= 0)
+        line.replace(at, 2, QString::number(buildNumber));
+    return line;
+}
+
+AboutDialog::AboutDialog(QWidget* parent) : GradientDialog(parent)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    BuildDialog(this, IDD);
+    if (auto* ok = ControlById<BitmapButton>(this, 1))
+        connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
+    OnInitDialog();
+}
+
+void AboutDialog::OnInitDialog()
+{
+    GradientDialog::OnInitDialog();
+    if (auto* version = ControlById<QLabel>(this, IDC_VERSION))
+        version->setText(FormatVersionLine(version->text(), kBuildNumber));
+}
+
+} // namespace kestrune

@@ -1,0 +1,123 @@
+#include "ui/PictureBrowseDialog.h"
+
+#include "ui/DialogBuilder.h"
+#include "ui/Display.h"
+#include "ui/Resources.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kestrune {
+
+QRect FitPictureInPreview(QSize picture, QSize area)
+{
+    const int iw = picture.width();
+    const int ih = picture.height();
+    const int w = area.width();
+    const int h = area.height();
+    if (iw <= 0 || ih <= 0 || w <= 0 || h <= 0)
+        return {};
+    const float a = static_cast<float>(w) / static_cast<float>(h);
+    const float r = static_cast<float>(iw) / static_cast<float>(ih);
+    if (r > a) {
+        const int dh = static_cast<int>(std::trunc(static_cast<double>(ih) / (static_cast<double>(iw) / w)));
+        return QRect(0, (h - dh) / 2, w, dh);
+    }
+    const int dw = static_cast<int>(std::trunc(static_cast<double>(iw) / (static_cast<double>(ih) / h)));
+    return QRect((w - dw) / 2, 0, dw, h);
+}
+
+bool IsPreviewablePicture(const QString& path)
+{
+    for (const char* ext : {".bmp", ".jpg", ".jpeg", ".gif", ".png"}) {
+        if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QStringList ConvertFilterString(const QString& filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i];
+        QString patterns = parts[i + 1];
+        if (description.isEmpty() && patterns.isEmpty())
+            break; // the closing "||"
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        result.append(QStringLiteral("%1 (%2)").arg(description, patterns));
+    }
+    return result;
+}
+
+PicturePreview::PicturePreview(QWidget* parent) : QWidget(parent)
+{
+    SetControlId(this, PictureBrowseDialog::IDC_PREVIEW);
+}
+
+void PicturePreview::SetPicture(const QImage& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void PicturePreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_picture.isNull())
+        return;
+    const QRect target = FitPictureInPreview(m_picture.size(), size());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, m_picture);
+}
+
+PictureBrowseDialog::PictureBrowseDialog(const QString& fileName, const QString& filter, QWidget* parent)
+    : QFileDialog(parent)
+{
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::AnyFile);
+    setSizeGripEnabled(true);
+    const QStringList filters = ConvertFilterString(filter);
+    if (!filters.isEmpty())
+        setNameFilters(filters);
+    if (!fileName.isEmpty())
+        selectFile(fileName);
+    const QString caption = LoadResString(IDS_CAPTION);
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Select Picture") : caption.left(255));
+
+    // The preview sits in a column of its own right of the standard controls, at the
+    // size its template gives it (80 x 64 dialog units).
+    m_preview = new PicturePreview(this);
+    const QRect size =
+        DialogUnitsToPixels(QRect(0, 0, 80, 64), DialogBaseUnits(DialogFont(QStringLiteral("MS Sans Serif"))));
+    m_preview->setFixedSize(size.size());
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
+    connect(this, &QFileDialog::currentChanged, this, &PictureBrowseDialog::OnFileNameChange);
+}
+
+QString PictureBrowseDialog::GetPathName() const
+{
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void PictureBrowseDialog::OnFileNameChange(const QString& path)
+{
+    QImage picture;
+    if (IsPreviewablePicture(path) && QFileInfo(path).isFile()) {
+        QImageReader reader(path);
+        picture = reader.read();
+        ++m_decodeCount;
+    }
+    m_preview->SetPicture(picture);
+}
+
+} // namespace kestrune

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "wizard/WizardPage.h"
+
+namespace kestrune {
+
+// 7: destination folder and the Get Flash Player box.
+class CreateSitePage final : public WizardPage
+{
+    Q_OBJECT
+public:
+    CreateSitePage(Project& project, wizard::Prompter& prompter, QWidget* parent);
+    void updateData(bool fromControls) override;
+    std::string GetDestinationFolder() const { return m_project.GetDestinationFolder(); }
+    // Enabling also checks the box; disabling keeps its check mark.
+    void EnableGetFlashButton(bool enable);
+    // Read from the box itself: enabled and checked.
+    bool IsGetFlashButtonWanted() const;
+
+private:
+    void OnBrowse();
+};
+
+} // namespace kestrune

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "wizard/WizardPage.h"
+
+namespace kestrune {
+
+// 2: page size.
+class PageSizePage final : public WizardPage
+{
+    Q_OBJECT
+public:
+    PageSizePage(Project& project, wizard::Prompter& prompter, QWidget* parent);
+    void updateData(bool fromControls) override;
+    int GetPageWidth() const { return m_project.GetPageWidth(); }
+};
+
+} // namespace kestrune

@@ -1,0 +1,187 @@
+#include "wizard/TemplateChooser.h"
+#include "project/AsciiText.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "project/PathUtil.h"
+#include "site/TemplateCatalogue.h"
+#include "ui/Colors.h"
+#include "ui/DialogBuilder.h"
+#include "ui/ImageGridList.h"
+#include "wizard/BuildHelpers.h"
+#include "wizard/Prompter.h"
+
+namespace kestrune {
+
+using wizard::ToQ;
+
+namespace {
+
+bool IsPictureExtension(const std::string& ext)
+{
+    const std::string e = ToLowerAscii(ext);
+    return e == ".jpg" || e == ".jpeg" || e == ".gif" || e == ".bmp" || e == ".png";
+}
+
+QImage LoadPicture(const std::string& path)
+{
+    QImageReader reader(ToQ(path));
+    return reader.read();
+}
+
+} // namespace
+
+TemplateChooser::TemplateChooser(const std::string& templatesFolder, QWidget* parent)
+    : GradientDialog(parent, true), m_templatesFolder(AppendSeparator(templatesFolder))
+{
+    // QDialog makes itself a window unless told otherwise; the chooser lives inside page 3.
+    if (isWindow())
+        setWindowFlags(Qt::Widget);
+    wizard::BuildFromTemplate(this, 130,
+                              DialogBuilder().Override(1006, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
+                                  return new ImageGridList(p);
+                              }));
+    m_list = ControlById<ImageGridList>(this, 1006);
+    m_previewArea = ControlById<QWidget>(this, 1005);
+    if (m_list) {
+        m_list->SetBackColor(QColor(178, 178, 178));
+        m_list->SetSelectColor(QColor(0, 0, 0));
+        m_list->SetItemSize(167, 135);
+        connect(m_list, &ImageGridList::itemClicked, this, &TemplateChooser::OnListNotify);
+    }
+    FillList();
+}
+
+void TemplateChooser::SetFilter(const std::string& filter)
+{
+    m_filter = ToLowerAscii(filter);
+    FillList();
+}
+
+void TemplateChooser::FillList()
+{
+    if (!m_list)
+        return;
+    m_list->RemoveAll();
+    if (m_filter.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(m_templatesFolder, ec);
+    if (ec)
+        return;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        std::error_code typeError;
+        if (it->is_directory(typeError))
+            continue;
+        const std::string name = it->path().filename().string();
+        const std::string lower = ToLowerAscii(name);
+        bool matches = false;
+        size_t start = 0;
+        while (start <= m_filter.size()) {
+            const size_t end = std::min(m_filter.find(';', start), m_filter.size());
+            const std::string part = m_filter.substr(start, end - start);
+            if (!part.empty() && lower.find(part) != std::string::npos) {
+                matches = true;
+                break;
+            }
+            start = end + 1;
+        }
+        if (matches && IsPictureExtension(it->path().extension().string()))
+            m_list->AddItem(ToQ(m_templatesFolder + name));
+    }
+}
+
+void TemplateChooser::SelectItemByPath(const std::string& path)
+{
+    const int index = m_list ? m_list->FindItem(0, ToQ(path)) : -1;
+    if (index >= 0)
+        m_list->SetCurSel(index, true);
+    m_previewIndex = index;
+    update();
+}
+
+std::string TemplateChooser::GetSelectedPath() const
+{
+    if (!m_list || m_list->GetCurSel() < 0)
+        return {};
+    return wizard::FromQ(m_list->GetItemPath(m_list->GetCurSel()));
+}
+
+void TemplateChooser::OnListNotify()
+{
+    m_previewIndex = m_list->GetCurSel();
+    RedrawBackground(true);
+    update();
+}
+
+void TemplateChooser::resizeEvent(QResizeEvent* event)
+{
+    GradientDialog::resizeEvent(event);
+    if (!m_list || !m_previewArea)
+        return;
+    const QRect r = rect();
+    if (m_showPreview) {
+        m_previewArea->setGeometry(0, 0, m_previewWidth, r.height());
+        m_list->setGeometry(m_previewWidth + 10, 0, std::max(0, r.width() - m_previewWidth - 10), r.height());
+    } else {
+        m_list->setGeometry(r);
+    }
+}
+
+void TemplateChooser::paintEvent(QPaintEvent* event)
+{
+    GradientDialog::paintEvent(event);
+    if (!m_showPreview || !m_previewArea)
+        return;
+    QPainter p(this);
+    const QRect area = m_previewArea->geometry();
+    p.fillRect(area, m_backColor);
+    // Two sunken one-pixel frames around the area.
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    for (int k = 1; k <= 2; ++k) {
+        const QRect f = area.adjusted(-k, -k, k - 1, k - 1);
+        p.setPen(shadow);
+        p.drawLine(f.topLeft(), f.topRight());
+        p.drawLine(f.topLeft(), f.bottomLeft());
+        p.setPen(light);
+        p.drawLine(f.bottomLeft(), f.bottomRight());
+        p.drawLine(f.topRight(), f.bottomRight());
+    }
+    if (m_previewIndex < 0 || !m_list)
+        return;
+    const std::string item = wizard::FromQ(m_list->GetItemPath(m_previewIndex));
+    if (item.empty())
+        return;
+    QImage picture = LoadPicture(PreviewPathForThumbnail(item));
+    if (picture.isNull())
+        picture = LoadPicture(item);
+    if (picture.isNull() || picture.height() == 0)
+        return;
+    const QRect inner = area.adjusted(14, 14, -14, -14);
+    if (inner.width() <= 0 || inner.height() <= 0)
+        return;
+    const float aspect = static_cast<float>(picture.width()) / static_cast<float>(picture.height());
+    int w = 0;
+    int h = 0;
+    if (static_cast<float>(inner.width()) / static_cast<float>(inner.height()) < aspect) {
+        w = inner.width();
+        h = static_cast<int>(static_cast<float>(inner.width()) / aspect);
+    } else {
+        h = inner.height();
+        w = static_cast<int>(static_cast<float>(inner.height()) * aspect);
+    }
+    const QRect target(inner.left() + (inner.width() - w) / 2, inner.top() + (inner.height() - h) / 2, w, h);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, picture);
+}
+
+} // namespace kestrune

@@ -1,0 +1,56 @@
+#include "wizard/TemplatePage.h"
+
+#include "res/StringTable.h"
+#include "site/TemplateCatalogue.h"
+#include "ui/TabStrip.h"
+#include "wizard/TemplateChooser.h"
+
+namespace kestrune {
+
+using wizard::FromQ;
+using wizard::ToQ;
+
+TemplatePage::TemplatePage(Project& project, wizard::Prompter& prompter, const std::string& templatesFolder,
+                           QWidget* parent)
+    : WizardPage(136, res::IDS_TAB_TEMPLATE_STYLE, project, prompter, parent)
+{
+    SetUpTab(1001);
+    m_chooser = new TemplateChooser(templatesFolder, this);
+    PlaceChooser();
+    m_chooser->show();
+    NormalizeDpiLayout(this, NDL_POSITION | NDL_SIZE);
+}
+
+void TemplatePage::PlaceChooser()
+{
+    auto* tab = Ctl<TabStrip>(1001);
+    if (!tab || !m_chooser)
+        return;
+    QRect r = tab->geometry();
+    const TabItemRect item = tab->GetItemRect(0);
+    r.setTop(r.top() + (item.bottom - item.top)); // one row of tabs
+    m_chooser->setGeometry(r.adjusted(12, 12, -12, -12));
+}
+
+void TemplatePage::resizeEvent(QResizeEvent* event)
+{
+    WizardPage::resizeEvent(event);
+}
+
+void TemplatePage::ShowTemplatesForWidth(int width)
+{
+    m_chooser->SetFilter(MakeThumbnailFilter(width));
+    // The one thumbnail a stored name selects, in the folder the chooser lists.
+    if (!m_project.TemplateName.empty())
+        m_chooser->SelectItemByPath(m_chooser->Folder() + m_project.TemplateName + ".page_tn.gif");
+}
+
+std::string TemplatePage::GetTemplateName() const
+{
+    if (!m_chooser)
+        return {};
+    const std::string path = m_chooser->GetSelectedPath();
+    return path.empty() ? std::string() : TemplateNameFromThumbnail(path);
+}
+
+} // namespace kestrune

@@ -1,0 +1,89 @@
+#include "wizard/TitlePage.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "project/PathUtil.h"
+#include "res/StringTable.h"
+#include "site/PathHelpers.h"
+
+namespace kestrune {
+
+using wizard::FromQ;
+using wizard::ToQ;
+
+namespace {
+
+// Multi-line edits keep lines separated by CR LF in the record, "\n" in the control.
+QString MultiLineText(QWidget* w)
+{
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return p->toPlainText();
+    if (auto* t = qobject_cast<QTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* l = qobject_cast<QLineEdit*>(w))
+        return l->text();
+    return {};
+}
+
+void SetMultiLineText(QWidget* w, const QString& text)
+{
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        p->setPlainText(text);
+    else if (auto* t = qobject_cast<QTextEdit*>(w))
+        t->setPlainText(text);
+    else if (auto* l = qobject_cast<QLineEdit*>(w))
+        l->setText(text);
+}
+
+} // namespace
+
+TitlePage::TitlePage(Project& project, wizard::Prompter& prompter, QWidget* parent)
+    : WizardPage(105, res::IDS_TAB_TITLE_PAGE, project, prompter, parent)
+{
+    SetUpPage(1001, {1007, 1009, 1011}, {1030, 1002});
+    if (auto* b = Ctl<QAbstractButton>(1013))
+        connect(b, &QAbstractButton::clicked, this, &TitlePage::OnBrowse);
+    updateData(false);
+}
+
+void TitlePage::updateData(bool fromControls)
+{
+    auto* title = Ctl<QLineEdit>(1008);
+    QWidget* description = Ctl<QWidget>(1010);
+    auto* picture = Ctl<QLineEdit>(1012);
+    if (fromControls) {
+        if (title)
+            m_project.TitleText = FromQ(title->text());
+        QString text = MultiLineText(description);
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        m_project.DescriptionText = FromQ(text);
+        if (picture)
+            m_project.PictureFilePath = FromQ(picture->text());
+        return;
+    }
+    if (title)
+        title->setText(ToQ(m_project.TitleText));
+    QString text = ToQ(m_project.DescriptionText);
+    SetMultiLineText(description, text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    if (picture)
+        picture->setText(ToQ(m_project.PictureFilePath));
+}
+
+void TitlePage::OnBrowse()
+{
+    auto* picture = Ctl<QLineEdit>(1012);
+    if (!picture)
+        return;
+    QString initial = picture->text();
+    if (!FileExists(FromQ(initial)))
+        initial.clear();
+    const QString path =
+        m_prompter.BrowseImage(window(), initial, QStringLiteral("*.jpg;*.jpeg;*.gif|*.jpg;*.jpeg;*.gif||"));
+    if (!path.isEmpty())
+        picture->setText(path);
+}
+
+} // namespace kestrune

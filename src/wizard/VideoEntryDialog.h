@@ -1,0 +1,35 @@
+#pragma once
+// The small dialog that takes one video entry: the file (typed or browsed) and its title.
+
+#include <functional>
+#include <string>
+
+#include "ui/GradientDialog.h"
+#include "wizard/Prompter.h"
+
+namespace kestrune {
+
+class VideoEntryDialog final : public GradientDialog
+{
+    Q_OBJECT
+public:
+    explicit VideoEntryDialog(wizard::Prompter& prompter, QWidget* parent = nullptr);
+
+    // Preset before the run, read after an accepted one.
+    std::string m_videoFile;
+    std::string m_videoTitle;
+    std::function<void()> onHelp;
+
+    // OK: the file must exist (message 111), then the title must not be empty (112).
+    void OnOK();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void updateData(bool fromControls);
+    void OnBrowse();
+    wizard::Prompter& m_prompter;
+};
+
+} // namespace kestrune

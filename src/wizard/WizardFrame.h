@@ -1,0 +1,104 @@
+#pragma once
+// The wizard frame: seven pages in one area, Help, Back, Next and Cancel below them.
+// It owns the project record the pages display, checks each page on Next, opens a
+// project from page 1, and on the last page writes the site and offers what to do next.
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "project/Project.h"
+#include "ui/GradientDialog.h"
+#include "wizard/Prompter.h"
+
+class QAbstractButton;
+
+namespace kestrune {
+
+class WizardPage;
+class CreateOrOpenPage;
+class PageSizePage;
+class TemplatePage;
+class TitlePage;
+class VideoListPage;
+class SaveProjectPage;
+class CreateSitePage;
+
+class WizardFrame final : public GradientDialog
+{
+    Q_OBJECT
+public:
+    // templatesFolder: where page 3 lists the designs (GetTemplatesFolder() when empty).
+    WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher, const std::string& templatesFolder = {},
+                QWidget* parent = nullptr);
+    ~WizardFrame() override;
+
+    // Before the frame is shown: a non-empty path preselects "Open existing project".
+    void SetCommandLinePath(const std::string& path);
+
+    // Writes the project as the pages hold it; no message of its own.
+    bool WriteProject(const std::string& path);
+    // The finished dialog and the launch it asks for; false keeps the wizard open.
+    bool RunFinishedDialog(const std::string& folder);
+
+    // Help button and F1; the application sets the handler.
+    std::function<void()> onHelp;
+    // Where the upload tool lies (the executable's folder by default).
+    void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
+
+    void OnButtonNext();
+    void OnButtonBack();
+    void OnButtonCancel();
+    void OnButtonHelp();
+    void OnAbout();
+
+    int CurrentPage() const { return m_currentPage; }
+    WizardPage* Page(int number) const;
+    CreateOrOpenPage* GetCreateOrOpenPage() const { return m_createOrOpenPage; }
+    PageSizePage* GetPageSizePage() const { return m_pageSizePage; }
+    TemplatePage* GetTemplatePage() const { return m_templatePage; }
+    TitlePage* GetTitlePage() const { return m_titlePage; }
+    VideoListPage* GetVideoListPage() const { return m_videoListPage; }
+    SaveProjectPage* GetSaveProjectPage() const { return m_saveProjectPage; }
+    CreateSitePage* GetCreateSitePage() const { return m_createSitePage; }
+    const Project& GetProject() const { return m_project; }
+    const std::string& LoadedProjectPath() const { return m_loadedProjectPath; }
+    // The record as the pages hold it now: the selected template, the list, the box.
+    Project ProjectSnapshot() const;
+
+public slots:
+    // Enter and Esc do nothing: the wizard moves on Next only and ends on Cancel only.
+    void accept() override {}
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void MoveTo(int page);
+    void StayWith(int stringId, const QString& arg, wizard::BoxIcon icon);
+    void ReadProject(const std::string& path);
+    bool WriteSite(const std::string& folder);
+
+    wizard::Prompter& m_prompter;
+    wizard::Launcher& m_launcher;
+    Project m_project;
+    CreateOrOpenPage* m_createOrOpenPage = nullptr;
+    PageSizePage* m_pageSizePage = nullptr;
+    TemplatePage* m_templatePage = nullptr;
+    TitlePage* m_titlePage = nullptr;
+    VideoListPage* m_videoListPage = nullptr;
+    SaveProjectPage* m_saveProjectPage = nullptr;
+    CreateSitePage* m_createSitePage = nullptr;
+    int m_currentPage = 1;
+    std::string m_commandLineProjectPath;
+    std::string m_loadedProjectPath;
+    QString m_programFolder;
+    std::string m_templatesFolder;
+};
+
+} // namespace kestrune
