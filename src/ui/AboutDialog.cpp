@@ -1,5 +1,7 @@
 #include "ui/AboutDialog.h"
 
+#include "res/ControlIds.h"
+
 #include "ui/BitmapButton.h"
 #include "ui/DialogBuilder.h"
 
@@ -19,8 +21,8 @@ QString FormatVersionLine(const QString& format, int buildNumber)
 AboutDialog::AboutDialog(QWidget* parent) : GradientDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    BuildDialog(this, IDD);
-    if (auto* ok = ControlById<BitmapButton>(this, 1))
+    BuildDialog(this, res::dlg::kAbout);
+    if (auto* ok = ControlById<BitmapButton>(this, res::ctl::about::kOk))
         connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
     OnInitDialog();
 }
@@ -28,7 +30,7 @@ AboutDialog::AboutDialog(QWidget* parent) : GradientDialog(parent)
 void AboutDialog::OnInitDialog()
 {
     GradientDialog::OnInitDialog();
-    if (auto* version = ControlById<QLabel>(this, IDC_VERSION))
+    if (auto* version = ControlById<QLabel>(this, res::ctl::about::kVersion))
         version->setText(FormatVersionLine(version->text(), kBuildNumber));
 }
 

@@ -13,9 +13,6 @@ class AboutDialog : public GradientDialog
     Q_OBJECT
 
 public:
-    inline static constexpr int IDD = 100;
-    inline static constexpr int IDC_VERSION = 1027;
-
     explicit AboutDialog(QWidget* parent = nullptr);
 
     void OnInitDialog() override;

@@ -1,5 +1,8 @@
 #include "ui/LayoutHelpers.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include "ui/Display.h"
 
 #include <QFontMetrics>
@@ -99,6 +102,13 @@ QWidget* FindControl(QWidget* dialog, int id)
             return control;
     }
     return nullptr;
+}
+
+void ReportMissingControl(const QWidget* dialog, int id, const char* typeName)
+{
+    const QByteArray where = dialog ? QByteArray(dialog->metaObject()->className()) : QByteArray("no dialog");
+    qCritical("Kestrune: %s has no control %d of type %s", where.constData(), id, typeName);
+    Q_ASSERT_X(false, "Control", "a control the code relies on is missing");
 }
 
 void NormalizeDpiLayout(QWidget* dialog, int flags, const std::vector<int>& excludedIds)

@@ -41,6 +41,20 @@ template <class T> T* ControlById(QWidget* dialog, int id)
     return qobject_cast<T*>(FindControl(dialog, id));
 }
 
+// Says loudly that a control the code relies on is missing or of another type: an
+// assertion in debug builds, a logged error in release builds.
+void ReportMissingControl(const QWidget* dialog, int id, const char* typeName);
+
+// The control the code relies on: a mistyped id or a template without the control
+// fails loudly instead of quietly turning a feature off.
+template <class T> T* Control(QWidget* dialog, int id)
+{
+    T* control = qobject_cast<T*>(FindControl(dialog, id));
+    if (!control)
+        ReportMissingControl(dialog, id, T::staticMetaObject.className());
+    return control;
+}
+
 // The direct child widgets of a dialog (hidden ones included, windows of their own
 // excluded), in creation order.
 std::vector<QWidget*> ChildControls(QWidget* dialog);

@@ -1,5 +1,7 @@
 #include "ui/PictureBrowseDialog.h"
 
+#include "res/ControlIds.h"
+
 #include "ui/DialogBuilder.h"
 #include "ui/Display.h"
 #include "ui/Resources.h"
@@ -57,7 +59,7 @@ QStringList ConvertFilterString(const QString& filter)
 
 PicturePreview::PicturePreview(QWidget* parent) : QWidget(parent)
 {
-    SetControlId(this, PictureBrowseDialog::IDC_PREVIEW);
+    SetControlId(this, res::ctl::picture_browse::kPreview);
 }
 
 void PicturePreview::SetPicture(const QImage& picture)

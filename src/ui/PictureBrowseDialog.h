@@ -42,8 +42,7 @@ class PictureBrowseDialog : public QFileDialog
     Q_OBJECT
 
 public:
-    // Preview control id of the dialog's own template part.
-    inline static constexpr int IDC_PREVIEW = 1162;
+    // The caption string.
     inline static constexpr int IDS_CAPTION = 188;
 
     PictureBrowseDialog(const QString& fileName, const QString& filter, QWidget* parent = nullptr);

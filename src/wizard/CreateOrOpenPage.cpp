@@ -5,45 +5,43 @@
 #include <QRadioButton>
 
 #include "project/PathUtil.h"
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "ui/Resources.h"
 
 namespace kestrune {
 
+namespace ctl = res::ctl;
+namespace ids = res::ctl::create_or_open;
+namespace dlg = res::dlg;
+
 using wizard::FromQ;
 using wizard::ToQ;
 
 CreateOrOpenPage::CreateOrOpenPage(Project& project, wizard::Prompter& prompter, QWidget* parent)
-    : WizardPage(195, res::IDS_TAB_CREATE_PROJECT, project, prompter, parent)
+    : WizardPage(dlg::kCreateOrOpenPage, res::IDS_TAB_CREATE_PROJECT, project, prompter, parent)
 {
-    SetUpPage(1001, {1003}, {1002});
-    if (auto* b = Ctl<QRadioButton>(1040))
-        connect(b, &QAbstractButton::clicked, this, &CreateOrOpenPage::OnNewProject);
-    if (auto* b = Ctl<QRadioButton>(1041))
-        connect(b, &QAbstractButton::clicked, this, &CreateOrOpenPage::OnOpenExisting);
-    if (auto* b = Ctl<QAbstractButton>(1017))
-        connect(b, &QAbstractButton::clicked, this, &CreateOrOpenPage::OnBrowse);
+    SetUpPage(ctl::page::kTab, {ids::kGroup}, {ctl::page::kSidePicture});
+    connect(Ctl<QRadioButton>(ids::kNewProject), &QAbstractButton::clicked, this, &CreateOrOpenPage::OnNewProject);
+    connect(Ctl<QRadioButton>(ids::kOpenExisting), &QAbstractButton::clicked, this, &CreateOrOpenPage::OnOpenExisting);
+    connect(Ctl<QAbstractButton>(ids::kBrowse), &QAbstractButton::clicked, this, &CreateOrOpenPage::OnBrowse);
     updateData(false);
 }
 
 void CreateOrOpenPage::updateData(bool fromControls)
 {
-    auto* edit = Ctl<QLineEdit>(1042);
+    auto* edit = Ctl<QLineEdit>(ids::kPath);
     if (fromControls) {
-        const int index = RadioIndex(Ctl<QRadioButton>(1040), Ctl<QRadioButton>(1041));
+        const int index = RadioIndex(Ctl<QRadioButton>(ids::kNewProject), Ctl<QRadioButton>(ids::kOpenExisting));
         m_project.OpenExisting = index < 0 ? 0 : index;
-        if (edit)
-            m_project.ProjectFilePath = FromQ(edit->text());
+        m_project.ProjectFilePath = FromQ(edit->text());
         return;
     }
-    SetRadioIndex(Ctl<QRadioButton>(1040), Ctl<QRadioButton>(1041), m_project.OpenExisting);
-    if (edit)
-        edit->setText(ToQ(m_project.ProjectFilePath));
+    SetRadioIndex(Ctl<QRadioButton>(ids::kNewProject), Ctl<QRadioButton>(ids::kOpenExisting), m_project.OpenExisting);
+    edit->setText(ToQ(m_project.ProjectFilePath));
     const bool open = m_project.OpenExisting == 1;
-    if (edit)
-        edit->setEnabled(open);
-    if (auto* b = Ctl<QAbstractButton>(1017))
-        b->setEnabled(open);
+    edit->setEnabled(open);
+    Ctl<QAbstractButton>(ids::kBrowse)->setEnabled(open);
 }
 
 std::string CreateOrOpenPage::GetProjectFilePath()
@@ -66,27 +64,22 @@ void CreateOrOpenPage::SetCommandLineProject(const std::string& path)
 void CreateOrOpenPage::OnNewProject()
 {
     // The path stays in the edit, greyed out, for a later switch back.
-    if (auto* e = Ctl<QLineEdit>(1042))
-        e->setEnabled(false);
+    Ctl<QLineEdit>(ids::kPath)->setEnabled(false);
     RedrawBackground(true);
-    if (auto* b = Ctl<QAbstractButton>(1017))
-        b->setEnabled(false);
+    Ctl<QAbstractButton>(ids::kBrowse)->setEnabled(false);
 }
 
 void CreateOrOpenPage::OnOpenExisting()
 {
-    if (auto* e = Ctl<QLineEdit>(1042))
-        e->setEnabled(true);
-    if (auto* b = Ctl<QAbstractButton>(1017))
-        b->setEnabled(true);
+    Ctl<QLineEdit>(ids::kPath)->setEnabled(true);
+    Ctl<QAbstractButton>(ids::kBrowse)->setEnabled(true);
 }
 
 void CreateOrOpenPage::OnBrowse()
 {
     const QString path = m_prompter.OpenFile(this, LoadResString(res::IDS_PROJECT_FILTER));
     if (!path.isEmpty())
-        if (auto* e = Ctl<QLineEdit>(1042))
-            e->setText(path);
+        Ctl<QLineEdit>(ids::kPath)->setText(path);
 }
 
 } // namespace kestrune

@@ -4,38 +4,40 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "ui/Resources.h"
 
 namespace kestrune {
 
+namespace ctl = res::ctl;
+namespace ids = res::ctl::create_site;
+namespace dlg = res::dlg;
+
 using wizard::FromQ;
 using wizard::ToQ;
 
 CreateSitePage::CreateSitePage(Project& project, wizard::Prompter& prompter, QWidget* parent)
-    : WizardPage(113, res::IDS_TAB_CREATE_WEBSITE, project, prompter, parent)
+    : WizardPage(dlg::kCreateSitePage, res::IDS_TAB_CREATE_WEBSITE, project, prompter, parent)
 {
-    SetUpPage(1021, {1007}, {1002});
-    if (auto* b = Ctl<QAbstractButton>(1017))
-        connect(b, &QAbstractButton::clicked, this, &CreateSitePage::OnBrowse);
+    SetUpPage(ids::kTab, {ids::kGroup}, {ctl::page::kSidePicture});
+    connect(Ctl<QAbstractButton>(ids::kBrowse), &QAbstractButton::clicked, this, &CreateSitePage::OnBrowse);
     updateData(false);
 }
 
 void CreateSitePage::updateData(bool fromControls)
 {
-    auto* edit = Ctl<QLineEdit>(1022);
-    auto* box = Ctl<QCheckBox>(1043);
+    auto* edit = Ctl<QLineEdit>(ids::kFolder);
+    auto* box = Ctl<QCheckBox>(ids::kGetFlash);
     if (fromControls) {
-        if (edit)
-            m_project.DestinationFolder = FromQ(edit->text());
+        m_project.DestinationFolder = FromQ(edit->text());
         if (box) {
             m_project.GetFlashButtonEnabled = box->isEnabled();
             m_project.GetFlashButtonChecked = box->isChecked();
         }
         return;
     }
-    if (edit)
-        edit->setText(ToQ(m_project.DestinationFolder));
+    edit->setText(ToQ(m_project.DestinationFolder));
     if (box) {
         box->setEnabled(m_project.GetFlashButtonEnabled);
         box->setChecked(m_project.GetFlashButtonChecked);
@@ -44,18 +46,17 @@ void CreateSitePage::updateData(bool fromControls)
 
 void CreateSitePage::EnableGetFlashButton(bool enable)
 {
-    if (auto* box = Ctl<QCheckBox>(1043)) {
-        box->setEnabled(enable);
-        if (enable)
-            box->setChecked(true);
-    }
+    auto* box = Ctl<QCheckBox>(ids::kGetFlash);
+    box->setEnabled(enable);
+    if (enable)
+        box->setChecked(true);
     m_project.EnableGetFlashButton(enable);
 }
 
 bool CreateSitePage::IsGetFlashButtonWanted() const
 {
-    auto* box = Ctl<QCheckBox>(1043);
-    return box && box->isEnabled() && box->isChecked();
+    auto* box = Ctl<QCheckBox>(ids::kGetFlash);
+    return box->isEnabled() && box->isChecked();
 }
 
 void CreateSitePage::OnBrowse()
@@ -65,8 +66,7 @@ void CreateSitePage::OnBrowse()
         return;
     if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
         path += QLatin1Char('/');
-    if (auto* e = Ctl<QLineEdit>(1022))
-        e->setText(path);
+    Ctl<QLineEdit>(ids::kFolder)->setText(path);
 }
 
 } // namespace kestrune

@@ -2,18 +2,25 @@
 
 #include <QAbstractButton>
 
+#include "res/ControlIds.h"
 #include "ui/DialogBuilder.h"
 #include "wizard/BuildHelpers.h"
 
 namespace kestrune {
 
+namespace ids = res::ctl::finished;
+namespace dlg = res::dlg;
+
 FinishedDialog::FinishedDialog(QWidget* parent) : GradientDialog(parent)
 {
-    wizard::BuildFromTemplate(this, 116);
-    const std::pair<int, int> buttons[] = {{1027, kOpenFolder}, {1026, kViewProject}, {1025, kUpload}, {1024, kClose}};
+    wizard::BuildFromTemplate(this, dlg::kFinished);
+    const std::pair<int, int> buttons[] = {{ids::kOpenFolder, kOpenFolder},
+                                           {ids::kViewProject, kViewProject},
+                                           {ids::kUpload, kUpload},
+                                           {ids::kClose, kClose}};
     for (const auto& [id, code] : buttons)
-        if (auto* b = ControlById<QAbstractButton>(this, id))
-            connect(b, &QAbstractButton::clicked, this, [this, code = code] { done(code); });
+        connect(Control<QAbstractButton>(this, id), &QAbstractButton::clicked, this,
+                [this, code = code] { done(code); });
 }
 
 } // namespace kestrune

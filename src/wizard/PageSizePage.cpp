@@ -2,26 +2,31 @@
 
 #include <QRadioButton>
 
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 
 namespace kestrune {
+
+namespace ctl = res::ctl;
+namespace ids = res::ctl::page_size;
+namespace dlg = res::dlg;
 
 using wizard::FromQ;
 using wizard::ToQ;
 
 PageSizePage::PageSizePage(Project& project, wizard::Prompter& prompter, QWidget* parent)
-    : WizardPage(103, res::IDS_TAB_TEMPLATE_SIZE, project, prompter, parent)
+    : WizardPage(dlg::kPageSizePage, res::IDS_TAB_TEMPLATE_SIZE, project, prompter, parent)
 {
-    SetUpPage(1001, {1003}, {1029, 1028, 1002});
+    SetUpPage(ctl::page::kTab, {ids::kGroup}, {ids::k800x600Note, ids::k1024x768Note, ctl::page::kSidePicture});
     updateData(false);
 }
 
 void PageSizePage::updateData(bool fromControls)
 {
     if (fromControls)
-        m_project.PageWidthIndex = RadioIndex(Ctl<QRadioButton>(1004), Ctl<QRadioButton>(1005));
+        m_project.PageWidthIndex = RadioIndex(Ctl<QRadioButton>(ids::k800x600), Ctl<QRadioButton>(ids::k1024x768));
     else
-        SetRadioIndex(Ctl<QRadioButton>(1004), Ctl<QRadioButton>(1005), m_project.PageWidthIndex);
+        SetRadioIndex(Ctl<QRadioButton>(ids::k800x600), Ctl<QRadioButton>(ids::k1024x768), m_project.PageWidthIndex);
 }
 
 } // namespace kestrune

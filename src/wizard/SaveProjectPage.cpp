@@ -2,21 +2,25 @@
 
 #include <QAbstractButton>
 
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "ui/Resources.h"
 #include "wizard/WizardFrame.h"
 
 namespace kestrune {
 
+namespace ctl = res::ctl;
+namespace ids = res::ctl::save_project;
+namespace dlg = res::dlg;
+
 using wizard::FromQ;
 using wizard::ToQ;
 
 SaveProjectPage::SaveProjectPage(Project& project, wizard::Prompter& prompter, QWidget* parent)
-    : WizardPage(123, res::IDS_TAB_SAVE_PROJECT, project, prompter, parent)
+    : WizardPage(dlg::kSaveProjectPage, res::IDS_TAB_SAVE_PROJECT, project, prompter, parent)
 {
-    SetUpPage(1001, {}, {1002, 1031});
-    if (auto* b = Ctl<QAbstractButton>(1039))
-        connect(b, &QAbstractButton::clicked, this, &SaveProjectPage::OnSave);
+    SetUpPage(ctl::page::kTab, {}, {ctl::page::kSidePicture, ids::kNote});
+    connect(Ctl<QAbstractButton>(ids::kSave), &QAbstractButton::clicked, this, &SaveProjectPage::OnSave);
 }
 
 void SaveProjectPage::OnSave()

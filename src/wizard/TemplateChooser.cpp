@@ -1,5 +1,7 @@
 #include "wizard/TemplateChooser.h"
+
 #include "project/AsciiText.h"
+#include "res/ControlIds.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -18,6 +20,9 @@
 #include "wizard/Prompter.h"
 
 namespace kestrune {
+
+namespace ids = res::ctl::chooser;
+namespace dlg = res::dlg;
 
 using wizard::ToQ;
 
@@ -43,18 +48,16 @@ TemplateChooser::TemplateChooser(const std::string& templatesFolder, QWidget* pa
     // QDialog makes itself a window unless told otherwise; the chooser lives inside page 3.
     if (isWindow())
         setWindowFlags(Qt::Widget);
-    wizard::BuildFromTemplate(this, 130,
-                              DialogBuilder().Override(1006, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
-                                  return new ImageGridList(p);
-                              }));
-    m_list = ControlById<ImageGridList>(this, 1006);
-    m_previewArea = ControlById<QWidget>(this, 1005);
-    if (m_list) {
-        m_list->SetBackColor(QColor(178, 178, 178));
-        m_list->SetSelectColor(QColor(0, 0, 0));
-        m_list->SetItemSize(167, 135);
-        connect(m_list, &ImageGridList::itemClicked, this, &TemplateChooser::OnListNotify);
-    }
+    wizard::BuildFromTemplate(
+        this, dlg::kTemplateChooser,
+        DialogBuilder().Override(
+            ids::kList, [](const res::ControlTemplate&, QWidget* p) -> QWidget* { return new ImageGridList(p); }));
+    m_list = Control<ImageGridList>(this, ids::kList);
+    m_previewArea = Control<QWidget>(this, ids::kPreview);
+    m_list->SetBackColor(QColor(178, 178, 178));
+    m_list->SetSelectColor(QColor(0, 0, 0));
+    m_list->SetItemSize(167, 135);
+    connect(m_list, &ImageGridList::itemClicked, this, &TemplateChooser::OnListNotify);
     FillList();
 }
 

@@ -1,5 +1,6 @@
 #include "wizard/TemplatePage.h"
 
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "site/TemplateCatalogue.h"
 #include "ui/TabStrip.h"
@@ -7,14 +8,17 @@
 
 namespace kestrune {
 
+namespace ctl = res::ctl;
+namespace dlg = res::dlg;
+
 using wizard::FromQ;
 using wizard::ToQ;
 
 TemplatePage::TemplatePage(Project& project, wizard::Prompter& prompter, const std::string& templatesFolder,
                            QWidget* parent)
-    : WizardPage(136, res::IDS_TAB_TEMPLATE_STYLE, project, prompter, parent)
+    : WizardPage(dlg::kTemplatePage, res::IDS_TAB_TEMPLATE_STYLE, project, prompter, parent)
 {
-    SetUpTab(1001);
+    SetUpTab(ctl::page::kTab);
     m_chooser = new TemplateChooser(templatesFolder, this);
     PlaceChooser();
     m_chooser->show();
@@ -23,8 +27,8 @@ TemplatePage::TemplatePage(Project& project, wizard::Prompter& prompter, const s
 
 void TemplatePage::PlaceChooser()
 {
-    auto* tab = Ctl<TabStrip>(1001);
-    if (!tab || !m_chooser)
+    auto* tab = Ctl<TabStrip>(ctl::page::kTab);
+    if (!m_chooser)
         return;
     QRect r = tab->geometry();
     const TabItemRect item = tab->GetItemRect(0);

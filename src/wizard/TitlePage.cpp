@@ -6,10 +6,15 @@
 #include <QTextEdit>
 
 #include "project/PathUtil.h"
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "site/PathHelpers.h"
 
 namespace kestrune {
+
+namespace ctl = res::ctl;
+namespace ids = res::ctl::title_page;
+namespace dlg = res::dlg;
 
 using wizard::FromQ;
 using wizard::ToQ;
@@ -41,42 +46,36 @@ void SetMultiLineText(QWidget* w, const QString& text)
 } // namespace
 
 TitlePage::TitlePage(Project& project, wizard::Prompter& prompter, QWidget* parent)
-    : WizardPage(105, res::IDS_TAB_TITLE_PAGE, project, prompter, parent)
+    : WizardPage(dlg::kTitlePage, res::IDS_TAB_TITLE_PAGE, project, prompter, parent)
 {
-    SetUpPage(1001, {1007, 1009, 1011}, {1030, 1002});
-    if (auto* b = Ctl<QAbstractButton>(1013))
-        connect(b, &QAbstractButton::clicked, this, &TitlePage::OnBrowse);
+    SetUpPage(ctl::page::kTab, {ids::kTitleGroup, ids::kDescriptionGroup, ids::kPictureGroup},
+              {ids::kPictureNote, ctl::page::kSidePicture});
+    connect(Ctl<QAbstractButton>(ids::kBrowse), &QAbstractButton::clicked, this, &TitlePage::OnBrowse);
     updateData(false);
 }
 
 void TitlePage::updateData(bool fromControls)
 {
-    auto* title = Ctl<QLineEdit>(1008);
-    QWidget* description = Ctl<QWidget>(1010);
-    auto* picture = Ctl<QLineEdit>(1012);
+    auto* title = Ctl<QLineEdit>(ids::kTitle);
+    QWidget* description = Ctl<QWidget>(ids::kDescription);
+    auto* picture = Ctl<QLineEdit>(ids::kPicture);
     if (fromControls) {
-        if (title)
-            m_project.TitleText = FromQ(title->text());
+        m_project.TitleText = FromQ(title->text());
         QString text = MultiLineText(description);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         m_project.DescriptionText = FromQ(text);
-        if (picture)
-            m_project.PictureFilePath = FromQ(picture->text());
+        m_project.PictureFilePath = FromQ(picture->text());
         return;
     }
-    if (title)
-        title->setText(ToQ(m_project.TitleText));
+    title->setText(ToQ(m_project.TitleText));
     QString text = ToQ(m_project.DescriptionText);
     SetMultiLineText(description, text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    if (picture)
-        picture->setText(ToQ(m_project.PictureFilePath));
+    picture->setText(ToQ(m_project.PictureFilePath));
 }
 
 void TitlePage::OnBrowse()
 {
-    auto* picture = Ctl<QLineEdit>(1012);
-    if (!picture)
-        return;
+    auto* picture = Ctl<QLineEdit>(ids::kPicture);
     QString initial = picture->text();
     if (!FileExists(FromQ(initial)))
         initial.clear();

@@ -6,44 +6,42 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "res/ControlIds.h"
 #include "ui/DialogBuilder.h"
 #include "wizard/BuildHelpers.h"
 
 namespace kestrune {
 
+namespace ids = res::ctl::dimensions;
+namespace dlg = res::dlg;
+
 VideoDimensionsDialog::VideoDimensionsDialog(wizard::Prompter& prompter, QWidget* parent)
     : GradientDialog(parent), m_prompter(prompter)
 {
-    wizard::BuildFromTemplate(this, 120);
+    wizard::BuildFromTemplate(this, dlg::kVideoDimensions);
     // No close box: the only way out is OK with two valid numbers.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
                    ~(Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
-    if (auto* label = ControlById<QLabel>(this, 1037))
-        m_format = label->text();
-    if (auto* ok = ControlById<QAbstractButton>(this, 1035))
-        connect(ok, &QAbstractButton::clicked, this, &VideoDimensionsDialog::OnOK);
-    for (int id : {1033, 1034})
-        if (auto* e = ControlById<QLineEdit>(this, id))
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    m_format = Control<QLabel>(this, ids::kMessage)->text();
+    connect(Control<QAbstractButton>(this, ids::kOk), &QAbstractButton::clicked, this, &VideoDimensionsDialog::OnOK);
+    for (int id : {ids::kWidth, ids::kHeight}) {
+        auto* e = Control<QLineEdit>(this, id);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    }
 }
 
 void VideoDimensionsDialog::showEvent(QShowEvent* event)
 {
     // The file name is an argument: a '%' in it is shown as it stands.
-    if (auto* label = ControlById<QLabel>(this, 1037)) {
-        QString text = m_format;
-        const qsizetype at = text.indexOf(QLatin1String("%s"));
-        if (at >= 0)
-            text.replace(at, 2, m_fileName);
-        label->setText(text);
-    }
-    if (auto* e = ControlById<QLineEdit>(this, 1033))
-        e->setText(QString::number(m_width));
-    if (auto* e = ControlById<QLineEdit>(this, 1034))
-        e->setText(QString::number(m_height));
+    QString text = m_format;
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, m_fileName);
+    Control<QLabel>(this, ids::kMessage)->setText(text);
+    Control<QLineEdit>(this, ids::kWidth)->setText(QString::number(m_width));
+    Control<QLineEdit>(this, ids::kHeight)->setText(QString::number(m_height));
     GradientDialog::showEvent(event);
-    if (auto* ok = ControlById<QWidget>(this, 1035))
-        ok->setFocus();
+    Control<QWidget>(this, ids::kOk)->setFocus();
 }
 
 void VideoDimensionsDialog::closeEvent(QCloseEvent* event)
@@ -53,9 +51,7 @@ void VideoDimensionsDialog::closeEvent(QCloseEvent* event)
 
 bool VideoDimensionsDialog::TakeField(int id, int& value)
 {
-    auto* edit = ControlById<QLineEdit>(this, id);
-    if (!edit)
-        return false;
+    auto* edit = Control<QLineEdit>(this, id);
     bool ok = false;
     const int v = edit->text().trimmed().toInt(&ok);
     if (ok && v >= kMinValue && v <= kMaxValue) {
@@ -75,10 +71,10 @@ void VideoDimensionsDialog::OnOK()
 {
     int width = m_width;
     int height = m_height;
-    if (!TakeField(1033, width))
+    if (!TakeField(ids::kWidth, width))
         return;
     m_width = width;
-    if (!TakeField(1034, height))
+    if (!TakeField(ids::kHeight, height))
         return;
     m_height = height;
     accept();

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "site/PathHelpers.h"
 #include "ui/DialogBuilder.h"
@@ -12,52 +13,45 @@
 
 namespace kestrune {
 
+namespace ids = res::ctl::video_entry;
+namespace dlg = res::dlg;
+
 using wizard::FromQ;
 using wizard::ToQ;
 
 VideoEntryDialog::VideoEntryDialog(wizard::Prompter& prompter, QWidget* parent)
     : GradientDialog(parent), m_prompter(prompter)
 {
-    wizard::BuildFromTemplate(this, 111);
-    for (int id : {1007, 1009})
-        if (auto* g = ControlById<GroupFrame>(this, id))
-            g->SetColors(Qt::black, Qt::black, true);
-    if (auto* b = ControlById<QAbstractButton>(this, 1020))
-        connect(b, &QAbstractButton::clicked, this, &VideoEntryDialog::OnOK);
-    if (auto* b = ControlById<QAbstractButton>(this, 2))
-        connect(b, &QAbstractButton::clicked, this, &QDialog::reject);
-    if (auto* b = ControlById<QAbstractButton>(this, 5))
-        connect(b, &QAbstractButton::clicked, this, [this] {
-            if (onHelp)
-                onHelp();
-        });
-    if (auto* b = ControlById<QAbstractButton>(this, 1017))
-        connect(b, &QAbstractButton::clicked, this, &VideoEntryDialog::OnBrowse);
+    wizard::BuildFromTemplate(this, dlg::kVideoEntry);
+    for (int id : {ids::kFileGroup, ids::kTitleGroup})
+        Control<GroupFrame>(this, id)->SetColors(Qt::black, Qt::black, true);
+    connect(Control<QAbstractButton>(this, ids::kOk), &QAbstractButton::clicked, this, &VideoEntryDialog::OnOK);
+    connect(Control<QAbstractButton>(this, ids::kCancel), &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(Control<QAbstractButton>(this, ids::kHelp), &QAbstractButton::clicked, this, [this] {
+        if (onHelp)
+            onHelp();
+    });
+    connect(Control<QAbstractButton>(this, ids::kBrowse), &QAbstractButton::clicked, this, &VideoEntryDialog::OnBrowse);
 }
 
 void VideoEntryDialog::showEvent(QShowEvent* event)
 {
     updateData(false);
     GradientDialog::showEvent(event);
-    if (auto* ok = ControlById<QWidget>(this, 1020))
-        ok->setFocus();
+    Control<QWidget>(this, ids::kOk)->setFocus();
 }
 
 void VideoEntryDialog::updateData(bool fromControls)
 {
-    auto* file = ControlById<QLineEdit>(this, 1018);
-    auto* title = ControlById<QLineEdit>(this, 1019);
+    auto* file = Control<QLineEdit>(this, ids::kFile);
+    auto* title = Control<QLineEdit>(this, ids::kTitle);
     if (fromControls) {
-        if (file)
-            m_videoFile = FromQ(file->text());
-        if (title)
-            m_videoTitle = FromQ(title->text());
+        m_videoFile = FromQ(file->text());
+        m_videoTitle = FromQ(title->text());
         return;
     }
-    if (file)
-        file->setText(ToQ(m_videoFile));
-    if (title)
-        title->setText(ToQ(m_videoTitle));
+    file->setText(ToQ(m_videoFile));
+    title->setText(ToQ(m_videoTitle));
 }
 
 void VideoEntryDialog::OnOK()
@@ -79,8 +73,7 @@ void VideoEntryDialog::OnBrowse()
 {
     const QString path = m_prompter.OpenFile(this, LoadResString(res::IDS_VIDEO_FILTER));
     if (!path.isEmpty())
-        if (auto* file = ControlById<QLineEdit>(this, 1018))
-            file->setText(path);
+        Control<QLineEdit>(this, ids::kFile)->setText(path);
 }
 
 } // namespace kestrune

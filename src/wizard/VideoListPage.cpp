@@ -4,12 +4,17 @@
 #include <QListWidget>
 
 #include "project/PathUtil.h"
+#include "res/ControlIds.h"
 #include "res/DialogTemplate.h"
 #include "res/StringTable.h"
 #include "ui/DraggableList.h"
 #include "wizard/VideoEntryDialog.h"
 
 namespace kestrune {
+
+namespace ctl = res::ctl;
+namespace ids = res::ctl::video_list;
+namespace dlg = res::dlg;
 
 using wizard::FromQ;
 using wizard::ToQ;
@@ -21,27 +26,22 @@ constexpr int kFileDataRole = Qt::UserRole;
 } // namespace
 
 VideoListPage::VideoListPage(Project& project, wizard::Prompter& prompter, QWidget* parent)
-    : WizardPage(135, res::IDS_TAB_ADD_VIDEOS, project, prompter, parent,
-                 DialogBuilder().Override(1014, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
+    : WizardPage(dlg::kVideoListPage, res::IDS_TAB_ADD_VIDEOS, project, prompter, parent,
+                 DialogBuilder().Override(ids::kList, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
                      auto* list = new DraggableList(p);
                      list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                      return list;
                  }))
 {
-    SetUpPage(1001, {1007}, {1002});
-    if (auto* b = Ctl<QAbstractButton>(1015))
-        connect(b, &QAbstractButton::clicked, this, &VideoListPage::OnAdd);
-    if (auto* b = Ctl<QAbstractButton>(1016))
-        connect(b, &QAbstractButton::clicked, this, &VideoListPage::OnRemove);
-    if (auto* b = Ctl<QAbstractButton>(1017))
-        connect(b, &QAbstractButton::clicked, this, &VideoListPage::OnEdit);
-    if (auto* list = Ctl<QListWidget>(1014)) {
-        connect(list, &QListWidget::itemSelectionChanged, this, &VideoListPage::UpdateButtons);
-        connect(list, &QListWidget::itemDoubleClicked, this, &VideoListPage::OnEdit);
-        connect(list->model(), &QAbstractItemModel::rowsMoved, this, &VideoListPage::UpdateButtons);
-        if (auto* dragable = qobject_cast<DraggableList*>(list))
-            connect(dragable, &DraggableList::selectionPressed, this, &VideoListPage::UpdateButtons);
-    }
+    SetUpPage(ctl::page::kTab, {ids::kGroup}, {ctl::page::kSidePicture});
+    connect(Ctl<QAbstractButton>(ids::kAdd), &QAbstractButton::clicked, this, &VideoListPage::OnAdd);
+    connect(Ctl<QAbstractButton>(ids::kRemove), &QAbstractButton::clicked, this, &VideoListPage::OnRemove);
+    connect(Ctl<QAbstractButton>(ids::kEdit), &QAbstractButton::clicked, this, &VideoListPage::OnEdit);
+    auto* list = Ctl<DraggableList>(ids::kList);
+    connect(list, &QListWidget::itemSelectionChanged, this, &VideoListPage::UpdateButtons);
+    connect(list, &QListWidget::itemDoubleClicked, this, &VideoListPage::OnEdit);
+    connect(list->model(), &QAbstractItemModel::rowsMoved, this, &VideoListPage::UpdateButtons);
+    connect(list, &DraggableList::selectionPressed, this, &VideoListPage::UpdateButtons);
     updateData(false);
 }
 
@@ -54,8 +54,7 @@ void VideoListPage::updateData(bool fromControls)
             videos.push_back({GetVideoFile(i), GetVideoTitle(i)});
         return;
     }
-    if (auto* list = Ctl<QListWidget>(1014))
-        list->clear();
+    Ctl<QListWidget>(ids::kList)->clear();
     for (const VideoEntry& v : m_project.Videos())
         AppendItem(v.VideoFile, v.VideoTitle);
     UpdateButtons();
@@ -63,16 +62,13 @@ void VideoListPage::updateData(bool fromControls)
 
 void VideoListPage::ClearVideos()
 {
-    if (auto* list = Ctl<QListWidget>(1014))
-        list->clear();
+    Ctl<QListWidget>(ids::kList)->clear();
     UpdateButtons();
 }
 
 bool VideoListPage::AppendItem(const std::string& file, const std::string& title)
 {
-    auto* list = Ctl<QListWidget>(1014);
-    if (!list)
-        return false;
+    auto* list = Ctl<QListWidget>(ids::kList);
     auto* item = new QListWidgetItem(ToQ(title));
     item->setData(kFileDataRole, ToQ(file));
     list->addItem(item);
@@ -88,33 +84,32 @@ void VideoListPage::AddVideo(const std::string& file, const std::string& title)
 
 int VideoListPage::GetVideoCount() const
 {
-    auto* list = Ctl<QListWidget>(1014);
-    return list ? list->count() : 0;
+    auto* list = Ctl<QListWidget>(ids::kList);
+    return list->count();
 }
 
 std::string VideoListPage::GetVideoFile(int i) const
 {
-    auto* list = Ctl<QListWidget>(1014);
-    if (!list || i < 0 || i >= list->count())
+    auto* list = Ctl<QListWidget>(ids::kList);
+    if (i < 0 || i >= list->count())
         return {};
     return FromQ(list->item(i)->data(kFileDataRole).toString());
 }
 
 std::string VideoListPage::GetVideoTitle(int i) const
 {
-    auto* list = Ctl<QListWidget>(1014);
-    if (!list || i < 0 || i >= list->count())
+    auto* list = Ctl<QListWidget>(ids::kList);
+    if (i < 0 || i >= list->count())
         return {};
     return FromQ(list->item(i)->text());
 }
 
 void VideoListPage::UpdateButtons()
 {
-    auto* list = Ctl<QListWidget>(1014);
-    const bool selected = list && list->currentItem() && list->currentItem()->isSelected();
-    for (int id : {1016, 1017})
-        if (auto* b = Ctl<QAbstractButton>(id))
-            b->setEnabled(selected);
+    auto* list = Ctl<QListWidget>(ids::kList);
+    const bool selected = list->currentItem() && list->currentItem()->isSelected();
+    for (int id : {ids::kRemove, ids::kEdit})
+        Ctl<QAbstractButton>(id)->setEnabled(selected);
 }
 
 void VideoListPage::OnAdd()
@@ -128,21 +123,20 @@ void VideoListPage::OnAdd()
 
 void VideoListPage::OnRemove()
 {
-    auto* list = Ctl<QListWidget>(1014);
-    if (!list || !list->currentItem() || !list->currentItem()->isSelected())
+    auto* list = Ctl<QListWidget>(ids::kList);
+    if (!list->currentItem() || !list->currentItem()->isSelected())
         return;
     delete list->takeItem(list->currentRow());
     list->clearSelection();
     list->setCurrentRow(-1);
-    for (int id : {1016, 1017})
-        if (auto* b = Ctl<QAbstractButton>(id))
-            b->setEnabled(false);
+    for (int id : {ids::kRemove, ids::kEdit})
+        Ctl<QAbstractButton>(id)->setEnabled(false);
 }
 
 void VideoListPage::OnEdit()
 {
-    auto* list = Ctl<QListWidget>(1014);
-    if (!list || !list->currentItem() || !list->currentItem()->isSelected())
+    auto* list = Ctl<QListWidget>(ids::kList);
+    if (!list->currentItem() || !list->currentItem()->isSelected())
         return;
     QListWidgetItem* item = list->currentItem();
     VideoEntryDialog dialog(m_prompter, window());

@@ -12,6 +12,7 @@
 
 #include "project/PathUtil.h"
 #include "project/ProjectFile.h"
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "site/PathHelpers.h"
 #include "site/SiteWriter.h"
@@ -32,6 +33,9 @@
 #include "wizard/WizardReporter.h"
 
 namespace kestrune {
+
+namespace ids = res::ctl::frame;
+namespace dlg = res::dlg;
 
 using wizard::BoxIcon;
 using wizard::FromQ;
@@ -54,8 +58,8 @@ WizardFrame::WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher,
     : GradientDialog(parent), m_prompter(prompter), m_launcher(launcher),
       m_programFolder(QCoreApplication::applicationDirPath())
 {
-    wizard::BuildFromTemplate(this, 102);
-    setWindowIcon(LoadResIcon(128));
+    wizard::BuildFromTemplate(this, dlg::kWizardFrame);
+    setWindowIcon(LoadResIcon(res::pic::kApplicationIcon));
 
     m_templatesFolder = templatesFolder.empty() ? GetTemplatesFolder() : AppendSeparator(templatesFolder);
     const std::string& folder = m_templatesFolder;
@@ -69,8 +73,7 @@ WizardFrame::WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher,
     m_videoListPage->onHelp = [this] { OnButtonHelp(); };
 
     QRect area(0, 0, 0, 0);
-    if (QWidget* marker = FindControl(this, 1000))
-        area = marker->geometry();
+    area = Control<QWidget>(this, ids::kPageArea)->geometry();
     for (int n = 1; n <= 7; ++n) {
         WizardPage* page = Page(n);
         page->setGeometry(area);
@@ -81,24 +84,22 @@ WizardFrame::WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher,
     m_currentPage = 1;
 
     // The button row is stretched under the pages, whatever size they came out.
-    const std::vector<int> row{1032, 3, 4, 5, 1031};
+    const std::vector<int> row{ids::kCancel, ids::kNext, ids::kBack, ids::kHelp, ids::kSeparator};
     const QRect rowBounds = GetControlsBounds(this, row, false);
     const QRect pageRect = m_createOrOpenPage->geometry();
     FitControlsToRect(this, row, false, pageRect.left(), pageRect.bottom() + 1, pageRect.width(), rowBounds.height());
     SizeToContent(0, 10);
 
-    const std::pair<int, void (WizardFrame::*)()> buttons[] = {{3, &WizardFrame::OnButtonNext},
-                                                               {4, &WizardFrame::OnButtonBack},
-                                                               {1032, &WizardFrame::OnButtonCancel},
-                                                               {5, &WizardFrame::OnButtonHelp}};
-    for (const auto& [id, handler] : buttons)
-        if (auto* b = ControlById<QAbstractButton>(this, id)) {
-            connect(b, &QAbstractButton::clicked, this, handler);
-            if (auto* push = qobject_cast<QPushButton*>(b))
-                push->setAutoDefault(false);
-        }
-    if (QWidget* back = FindControl(this, 4))
-        back->hide();
+    const std::pair<int, void (WizardFrame::*)()> buttons[] = {{ids::kNext, &WizardFrame::OnButtonNext},
+                                                               {ids::kBack, &WizardFrame::OnButtonBack},
+                                                               {ids::kCancel, &WizardFrame::OnButtonCancel},
+                                                               {ids::kHelp, &WizardFrame::OnButtonHelp}};
+    for (const auto& [id, handler] : buttons) {
+        auto* button = Control<QPushButton>(this, id);
+        connect(button, &QAbstractButton::clicked, this, handler);
+        button->setAutoDefault(false);
+    }
+    Control<QWidget>(this, ids::kBack)->hide();
 }
 
 WizardFrame::~WizardFrame() = default;
@@ -136,8 +137,7 @@ void WizardFrame::MoveTo(int page)
     Page(m_currentPage)->ShowPage(false);
     Page(page)->ShowPage(true);
     m_currentPage = page;
-    if (QWidget* back = FindControl(this, 4))
-        back->setVisible(page >= 2);
+    Control<QWidget>(this, ids::kBack)->setVisible(page >= 2);
 }
 
 void WizardFrame::StayWith(int stringId, const QString& arg, BoxIcon icon)

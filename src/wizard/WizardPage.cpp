@@ -54,19 +54,17 @@ void WizardPage::SetUpPage(int tabId, std::initializer_list<int> groupIds, std::
 {
     SetUpTab(tabId);
     for (int id : groupIds)
-        if (auto* g = Ctl<GroupFrame>(id))
-            g->SetColors(Qt::black, Qt::black, true);
+        Ctl<GroupFrame>(id)->SetColors(Qt::black, Qt::black, true);
     NormalizeDpiLayout(this, NDL_POSITION);
     NormalizeDpiLayout(this, NDL_SIZE, std::vector<int>(keepSizeIds));
 }
 
 void WizardPage::SetUpTab(int tabId)
 {
-    if (auto* tab = Ctl<TabStrip>(tabId)) {
-        tab->SetPadding(QSize(20, 20));
-        tab->SetItemSize(QSize(20, 20));
-        tab->InsertItem(0, LoadResString(m_titleStringId));
-    }
+    auto* tab = Ctl<TabStrip>(tabId);
+    tab->SetPadding(QSize(20, 20));
+    tab->SetItemSize(QSize(20, 20));
+    tab->InsertItem(0, LoadResString(m_titleStringId));
 }
 
 } // namespace kestrune

@@ -26,7 +26,8 @@ public:
                const DialogBuilder& builder = DialogBuilder());
     virtual void updateData(bool fromControls) = 0;
 
-    template <class T> T* Ctl(int id) const { return ControlById<T>(const_cast<WizardPage*>(this), id); }
+    // The page's control with this id; a missing one fails loudly (see Control).
+    template <class T> T* Ctl(int id) const { return Control<T>(const_cast<WizardPage*>(this), id); }
 
 public slots:
     void accept() override {}

@@ -1,5 +1,6 @@
 // Dialog units, the dialog builder and the three layout functions.
 
+#include "res/ControlIds.h"
 #include "res/DialogTemplate.h"
 #include "ui/AboutDialog.h"
 #include "ui/BitmapButton.h"
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <array>
@@ -124,6 +126,15 @@ private slots:
         QCOMPARE(ControlById<QLabel>(&dialog, 1002)->pixmap().size(), QSize(172, 254));
         QVERIFY(!ControlById<QLabel>(&dialog, 4711));
         QVERIFY(!ControlById<QLineEdit>(&dialog, 1029)); // wrong type
+#ifdef QT_NO_DEBUG
+        // The lookup the wizard uses says so in the log instead of failing quietly (a
+        // debug build stops on an assertion instead).
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("no control 4711 of type QLabel")));
+        QVERIFY(!Control<QLabel>(&dialog, 4711));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("no control 1029 of type QLineEdit")));
+        QVERIFY(!Control<QLineEdit>(&dialog, 1029));
+        QCOMPARE(Control<QLineEdit>(&dialog, 1022), ControlById<QLineEdit>(&dialog, 1022));
+#endif
     }
 
     void builderAppliesTextAndStyleFlags()
@@ -218,7 +229,7 @@ private slots:
     {
         AboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("About Kestrune"));
-        QCOMPARE(ControlById<QLabel>(&about, AboutDialog::IDC_VERSION)->text(),
+        QCOMPARE(ControlById<QLabel>(&about, res::ctl::about::kVersion)->text(),
                  QStringLiteral("Kestrune Version 1.0 (build 13)"));
         QVERIFY(ControlById<BitmapButton>(&about, 1));
         QCOMPARE(FormatVersionLine(QStringLiteral("v %i."), 13), QStringLiteral("v 13."));

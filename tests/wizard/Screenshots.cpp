@@ -34,6 +34,7 @@
 #include "WizardTestSupport.h"
 
 using namespace kestrune;
+namespace ctl = kestrune::res::ctl;
 
 namespace {
 
@@ -85,21 +86,21 @@ int main(int argc, char** argv)
     frame.SetCommandLinePath(QDir(g_out).filePath(QStringLiteral("My Show.ksp")).toStdString());
     frame.show();
     Save(&frame, QStringLiteral("page1-open-existing"));
-    Ctl<QRadioButton>(frame.GetCreateOrOpenPage(), 1040)->click();
+    Ctl<QRadioButton>(frame.GetCreateOrOpenPage(), ctl::create_or_open::kNewProject)->click();
     Save(&frame, QStringLiteral("page1-new"));
     frame.OnButtonNext();
     Save(&frame, QStringLiteral("page2-no-size"));
-    Ctl<QRadioButton>(frame.GetPageSizePage(), 1005)->click();
+    Ctl<QRadioButton>(frame.GetPageSizePage(), ctl::page_size::k1024x768)->click();
     frame.OnButtonNext();
     if (frame.GetTemplatePage()->Chooser()->List()->GetCount() > 0)
         frame.GetTemplatePage()->Chooser()->List()->SetCurSel(0, true);
     frame.GetTemplatePage()->Chooser()->SelectItemByPath(frame.GetTemplatePage()->Chooser()->GetSelectedPath());
     Save(&frame, QStringLiteral("page3"));
     frame.OnButtonNext();
-    Ctl<QLineEdit>(frame.GetTitlePage(), 1008)->setText(QStringLiteral("Summer Holidays 2026"));
-    if (auto* d = Ctl<QPlainTextEdit>(frame.GetTitlePage(), 1010))
+    Ctl<QLineEdit>(frame.GetTitlePage(), ctl::title_page::kTitle)->setText(QStringLiteral("Summer Holidays 2026"));
+    if (auto* d = Ctl<QPlainTextEdit>(frame.GetTitlePage(), ctl::title_page::kDescription))
         d->setPlainText(QStringLiteral("Two weeks at the sea.\nFilmed with the old camera."));
-    Ctl<QLineEdit>(frame.GetTitlePage(), 1012)->setText(media + QStringLiteral("/logo.gif"));
+    Ctl<QLineEdit>(frame.GetTitlePage(), ctl::title_page::kPicture)->setText(media + QStringLiteral("/logo.gif"));
     Save(&frame, QStringLiteral("page4"));
     frame.OnButtonNext();
     frame.GetVideoListPage()->AddVideo((media + QStringLiteral("/beach.avi")).toStdString(), "At the beach");
@@ -110,7 +111,8 @@ int main(int argc, char** argv)
     frame.OnButtonNext();
     Save(&frame, QStringLiteral("page6"));
     frame.OnButtonNext();
-    Ctl<QLineEdit>(frame.GetCreateSitePage(), 1022)->setText(QDir::homePath() + QStringLiteral("/Sites/holidays/"));
+    Ctl<QLineEdit>(frame.GetCreateSitePage(), ctl::create_site::kFolder)
+        ->setText(QDir::homePath() + QStringLiteral("/Sites/holidays/"));
     Save(&frame, QStringLiteral("page7"));
 
     VideoEntryDialog entry(prompter, &frame);

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "project/ProjectFile.h"
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "site/SiteWriter.h"
 #include "site/TemplateCatalogue.h"
@@ -39,6 +40,7 @@
 #include "WizardTestSupport.h"
 
 using namespace kestrune;
+namespace ctl = kestrune::res::ctl;
 using kestrune::test::FakeLauncher;
 using kestrune::test::FakePrompter;
 using kestrune::test::TinyGif;
@@ -74,9 +76,9 @@ void Click(QWidget* w, int id)
 std::function<int(QDialog&)> EnterVideo(const QString& file, const QString& title)
 {
     return [file, title](QDialog& d) {
-        Ctl<QLineEdit>(&d, 1018)->setText(file);
-        Ctl<QLineEdit>(&d, 1019)->setText(title);
-        Ctl<QAbstractButton>(&d, 1020)->click();
+        Ctl<QLineEdit>(&d, ctl::video_entry::kFile)->setText(file);
+        Ctl<QLineEdit>(&d, ctl::video_entry::kTitle)->setText(title);
+        Ctl<QAbstractButton>(&d, ctl::video_entry::kOk)->click();
         return d.result();
     };
 }
@@ -140,7 +142,7 @@ private:
         if (target >= 2)
             frame.OnButtonNext();
         if (target >= 3) {
-            Ctl<QRadioButton>(frame.GetPageSizePage(), 1004)->click();
+            Ctl<QRadioButton>(frame.GetPageSizePage(), ctl::page_size::k800x600)->click();
             frame.OnButtonNext();
         }
         if (target >= 4) {
@@ -152,7 +154,7 @@ private:
         if (target >= 6) {
             if (!video.isEmpty()) {
                 prompter.dialogHandlers.push_back(EnterVideo(video, QStringLiteral("Clip")));
-                Click(frame.GetVideoListPage(), 1015);
+                Click(frame.GetVideoListPage(), ctl::video_list::kAdd);
             }
             frame.OnButtonNext();
         }
@@ -180,12 +182,12 @@ private slots:
         FakePrompter prompter;
         FakeLauncher launcher;
         auto frame = makeFrame(prompter, launcher);
-        QVERIFY(!FindControl(frame.get(), 4)->isVisible());
+        QVERIFY(!FindControl(frame.get(), ctl::frame::kBack)->isVisible());
 
         frame->OnButtonNext(); // new project: nothing checked
         QCOMPARE(frame->CurrentPage(), 2);
-        QVERIFY(FindControl(frame.get(), 4)->isVisible());
-        Ctl<QRadioButton>(frame->GetPageSizePage(), 1004)->click();
+        QVERIFY(FindControl(frame.get(), ctl::frame::kBack)->isVisible());
+        Ctl<QRadioButton>(frame->GetPageSizePage(), ctl::page_size::k800x600)->click();
         frame->OnButtonNext();
         QCOMPARE(frame->CurrentPage(), 3);
         QCOMPARE(frame->GetTemplatePage()->Chooser()->List()->GetCount(), 1);
@@ -193,28 +195,29 @@ private slots:
         QCOMPARE(frame->GetTemplatePage()->GetTemplateName(), std::string("blue_800"));
         frame->OnButtonNext();
 
-        Ctl<QLineEdit>(frame->GetTitlePage(), 1008)->setText(QStringLiteral("My Show"));
-        SetMultiLine(Ctl<QWidget>(frame->GetTitlePage(), 1010), QStringLiteral("line one\nline two"));
-        Ctl<QLineEdit>(frame->GetTitlePage(), 1012)->setText(m_media + QStringLiteral("logo.gif"));
+        Ctl<QLineEdit>(frame->GetTitlePage(), ctl::title_page::kTitle)->setText(QStringLiteral("My Show"));
+        SetMultiLine(Ctl<QWidget>(frame->GetTitlePage(), ctl::title_page::kDescription),
+                     QStringLiteral("line one\nline two"));
+        Ctl<QLineEdit>(frame->GetTitlePage(), ctl::title_page::kPicture)->setText(m_media + QStringLiteral("logo.gif"));
         frame->OnButtonNext();
         QCOMPARE(frame->GetProject().DescriptionText, std::string("line one\r\nline two"));
 
         prompter.dialogHandlers.push_back(EnterVideo(m_media + QStringLiteral("anim.gif"), QStringLiteral("Anim")));
-        Click(frame->GetVideoListPage(), 1015);
+        Click(frame->GetVideoListPage(), ctl::video_list::kAdd);
         QCOMPARE(frame->GetVideoListPage()->GetVideoCount(), 1);
         frame->OnButtonNext();
 
         const QString project = path(QStringLiteral("saved/show.ksp"));
         QDir().mkpath(path(QStringLiteral("saved")));
         prompter.fileAnswers.push_back(path(QStringLiteral("saved/show"))); // ".ksp" appended
-        Click(frame->GetSaveProjectPage(), 1039);
+        Click(frame->GetSaveProjectPage(), ctl::save_project::kSave);
         QVERIFY(QFileInfo::exists(project));
         QVERIFY(prompter.messages.empty());
         frame->OnButtonNext();
 
         const QString site = path(QStringLiteral("site one"));
-        Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->setText(site);
-        prompter.dialogHandlers.push_back(PressButton(1024)); // Close
+        Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->setText(site);
+        prompter.dialogHandlers.push_back(PressButton(ctl::finished::kClose)); // Close
         QSignalSpy finished(frame.get(), &QDialog::finished);
         frame->OnButtonNext();
         QCOMPARE(finished.count(), 1);
@@ -230,27 +233,27 @@ private slots:
         // Reopen from the command line, quoted and followed by blanks, and write again.
         FakePrompter again;
         auto reopened = makeFrame(again, launcher, project.toStdString());
-        QVERIFY(Ctl<QRadioButton>(reopened->GetCreateOrOpenPage(), 1041)->isChecked());
-        QVERIFY(Ctl<QLineEdit>(reopened->GetCreateOrOpenPage(), 1042)->isEnabled());
-        QVERIFY(Ctl<QAbstractButton>(reopened->GetCreateOrOpenPage(), 1017)->isEnabled());
+        QVERIFY(Ctl<QRadioButton>(reopened->GetCreateOrOpenPage(), ctl::create_or_open::kOpenExisting)->isChecked());
+        QVERIFY(Ctl<QLineEdit>(reopened->GetCreateOrOpenPage(), ctl::create_or_open::kPath)->isEnabled());
+        QVERIFY(Ctl<QAbstractButton>(reopened->GetCreateOrOpenPage(), ctl::create_or_open::kBrowse)->isEnabled());
         reopened->OnButtonNext();
         QCOMPARE(reopened->windowTitle(), QStringLiteral("Kestrune - show.ksp"));
-        QVERIFY(Ctl<QRadioButton>(reopened->GetPageSizePage(), 1004)->isChecked());
+        QVERIFY(Ctl<QRadioButton>(reopened->GetPageSizePage(), ctl::page_size::k800x600)->isChecked());
         reopened->OnButtonNext();
         QCOMPARE(reopened->GetTemplatePage()->GetTemplateName(), std::string("blue_800"));
         QCOMPARE(reopened->GetTemplatePage()->Chooser()->PreviewIndex(), 0);
         reopened->OnButtonNext();
-        QCOMPARE(Ctl<QLineEdit>(reopened->GetTitlePage(), 1008)->text(), QStringLiteral("My Show"));
+        QCOMPARE(Ctl<QLineEdit>(reopened->GetTitlePage(), ctl::title_page::kTitle)->text(), QStringLiteral("My Show"));
         reopened->OnButtonNext();
         QCOMPARE(reopened->GetVideoListPage()->GetVideoTitle(0), std::string("Anim"));
         reopened->OnButtonNext();
         again.fileAnswers.push_back({});
-        Click(reopened->GetSaveProjectPage(), 1039);
+        Click(reopened->GetSaveProjectPage(), ctl::save_project::kSave);
         QCOMPARE(again.lastSaveInitial, project); // proposes the opened project's path
         reopened->OnButtonNext();
-        Ctl<QLineEdit>(reopened->GetCreateSitePage(), 1022)->setText(site);
+        Ctl<QLineEdit>(reopened->GetCreateSitePage(), ctl::create_site::kFolder)->setText(site);
         again.yesNoAnswers.push_back(MessageAnswer::Yes);
-        again.dialogHandlers.push_back(PressButton(1027)); // Open Folder
+        again.dialogHandlers.push_back(PressButton(ctl::finished::kOpenFolder)); // Open Folder
         reopened->OnButtonNext();
         QCOMPARE(again.lastId(), int(res::IDS_FOLDER_NOT_EMPTY));
         QCOMPARE(launcher.opened.last(), site + QLatin1Char('/'));
@@ -273,13 +276,15 @@ private slots:
         const std::vector<Case> cases = {
             {"open without path",
              1,
-             [](WizardFrame& f) { Ctl<QRadioButton>(f.GetCreateOrOpenPage(), 1041)->click(); },
+             [](WizardFrame& f) {
+                 Ctl<QRadioButton>(f.GetCreateOrOpenPage(), ctl::create_or_open::kOpenExisting)->click();
+             },
              res::IDS_NO_PROJECT_FILE,
              {}},
             {"open missing file", 1,
              [&](WizardFrame& f) {
-                 Ctl<QRadioButton>(f.GetCreateOrOpenPage(), 1041)->click();
-                 Ctl<QLineEdit>(f.GetCreateOrOpenPage(), 1042)->setText(missing);
+                 Ctl<QRadioButton>(f.GetCreateOrOpenPage(), ctl::create_or_open::kOpenExisting)->click();
+                 Ctl<QLineEdit>(f.GetCreateOrOpenPage(), ctl::create_or_open::kPath)->setText(missing);
              },
              res::IDS_PROJECT_NOT_FOUND, missing},
             {"no page size", 2, [](WizardFrame&) {}, res::IDS_SELECT_PAGE_SIZE, {}},
@@ -287,29 +292,34 @@ private slots:
              3,
              [](WizardFrame& f) {
                  f.OnButtonBack();
-                 Ctl<QRadioButton>(f.GetPageSizePage(), 1005)->click();
+                 Ctl<QRadioButton>(f.GetPageSizePage(), ctl::page_size::k1024x768)->click();
                  f.OnButtonNext();
              },
              res::IDS_SELECT_TEMPLATE,
              {}},
             {"missing picture",
              4,
-             [&](WizardFrame& f) { Ctl<QLineEdit>(f.GetTitlePage(), 1012)->setText(path(QStringLiteral("no.gif"))); },
+             [&](WizardFrame& f) {
+                 Ctl<QLineEdit>(f.GetTitlePage(), ctl::title_page::kPicture)->setText(path(QStringLiteral("no.gif")));
+             },
              res::IDS_IMAGE_NOT_FOUND,
              {}},
             {"picture is a folder",
              4,
-             [&](WizardFrame& f) { Ctl<QLineEdit>(f.GetTitlePage(), 1012)->setText(m_media); },
+             [&](WizardFrame& f) { Ctl<QLineEdit>(f.GetTitlePage(), ctl::title_page::kPicture)->setText(m_media); },
              res::IDS_IMAGE_NOT_FOUND,
              {}},
             {"no destination", 7, [](WizardFrame&) {}, res::IDS_NO_DEST_FOLDER, {}},
             {"relative destination", 7,
-             [](WizardFrame& f) { Ctl<QLineEdit>(f.GetCreateSitePage(), 1022)->setText(QStringLiteral("site")); },
+             [](WizardFrame& f) {
+                 Ctl<QLineEdit>(f.GetCreateSitePage(), ctl::create_site::kFolder)->setText(QStringLiteral("site"));
+             },
              res::IDS_FOLDER_NOT_CREATED, QStringLiteral("site/")},
             {"folder not empty, No",
              7,
              [&](WizardFrame& f) {
-                 Ctl<QLineEdit>(f.GetCreateSitePage(), 1022)->setText(path(QStringLiteral("full")));
+                 Ctl<QLineEdit>(f.GetCreateSitePage(), ctl::create_site::kFolder)
+                     ->setText(path(QStringLiteral("full")));
              },
              res::IDS_FOLDER_NOT_EMPTY,
              {}},
@@ -340,21 +350,23 @@ private slots:
         FakeLauncher launcher;
         auto frame = makeFrame(prompter, launcher);
         advanceTo(*frame, prompter, 4);
-        Ctl<QLineEdit>(frame->GetTitlePage(), 1012)->setText(path(QStringLiteral("no.gif")));
+        Ctl<QLineEdit>(frame->GetTitlePage(), ctl::title_page::kPicture)->setText(path(QStringLiteral("no.gif")));
         frame->OnButtonBack();
         QCOMPARE(frame->CurrentPage(), 3);
         QVERIFY(prompter.messages.empty());
         frame->OnButtonNext();
-        QCOMPARE(Ctl<QLineEdit>(frame->GetTitlePage(), 1012)->text(), path(QStringLiteral("no.gif")));
+        QCOMPARE(Ctl<QLineEdit>(frame->GetTitlePage(), ctl::title_page::kPicture)->text(),
+                 path(QStringLiteral("no.gif")));
         frame->OnButtonBack();
         frame->OnButtonBack();
         frame->OnButtonBack();
         QCOMPARE(frame->CurrentPage(), 1);
-        QVERIFY(!FindControl(frame.get(), 4)->isVisible());
+        QVERIFY(!FindControl(frame.get(), ctl::frame::kBack)->isVisible());
 
         frame->OnButtonNext();
         for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(Ctl<QRadioButton>(frame->GetPageSizePage(), 1004), static_cast<Qt::Key>(key));
+            QTest::keyClick(Ctl<QRadioButton>(frame->GetPageSizePage(), ctl::page_size::k800x600),
+                            static_cast<Qt::Key>(key));
             QTest::keyClick(frame.get(), static_cast<Qt::Key>(key));
         }
         QCOMPARE(frame->CurrentPage(), 2);
@@ -363,12 +375,12 @@ private slots:
 
         int helpAsked = 0;
         frame->onHelp = [&] { ++helpAsked; };
-        Click(frame.get(), 5);
-        QTest::keyClick(Ctl<QRadioButton>(frame->GetPageSizePage(), 1004), Qt::Key_F1);
+        Click(frame.get(), ctl::frame::kHelp);
+        QTest::keyClick(Ctl<QRadioButton>(frame->GetPageSizePage(), ctl::page_size::k800x600), Qt::Key_F1);
         QCOMPARE(helpAsked, 2);
 
         QSignalSpy finished(frame.get(), &QDialog::finished);
-        Click(frame.get(), 1032);
+        Click(frame.get(), ctl::frame::kCancel);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
         QVERIFY(prompter.messages.empty());
@@ -401,23 +413,23 @@ private slots:
         frame->OnButtonNext();
         QCOMPARE(frame->GetVideoListPage()->GetVideoCount(), 2);
         frame->GetVideoListPage()->findChild<QListWidget*>()->setCurrentRow(0);
-        Click(frame->GetVideoListPage(), 1016); // remove "One"
+        Click(frame->GetVideoListPage(), ctl::video_list::kRemove); // remove "One"
         frame->OnButtonBack();
-        Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), 1042)->setText(lower);
+        Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), ctl::create_or_open::kPath)->setText(lower);
         frame->OnButtonNext();
         QCOMPARE(frame->GetVideoListPage()->GetVideoCount(), 1);
         QCOMPARE(frame->GetVideoListPage()->GetVideoTitle(0), std::string("Two"));
-        QCOMPARE(Ctl<QLineEdit>(frame->GetTitlePage(), 1008)->text(), QStringLiteral("Second"));
+        QCOMPARE(Ctl<QLineEdit>(frame->GetTitlePage(), ctl::title_page::kTitle)->text(), QStringLiteral("Second"));
         QCOMPARE(frame->GetProject().TemplateName, std::string("blue_800"));
         QCOMPARE(frame->windowTitle(), QStringLiteral("Kestrune - show.ksp"));
 
         frame->OnButtonBack();
-        Ctl<QRadioButton>(frame->GetCreateOrOpenPage(), 1040)->click();
-        QVERIFY(!Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), 1042)->isEnabled());
-        QCOMPARE(Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), 1042)->text(), lower);
+        Ctl<QRadioButton>(frame->GetCreateOrOpenPage(), ctl::create_or_open::kNewProject)->click();
+        QVERIFY(!Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), ctl::create_or_open::kPath)->isEnabled());
+        QCOMPARE(Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), ctl::create_or_open::kPath)->text(), lower);
         frame->OnButtonNext();
-        QVERIFY(Ctl<QRadioButton>(frame->GetPageSizePage(), 1004)->isChecked());
-        QCOMPARE(Ctl<QLineEdit>(frame->GetTitlePage(), 1008)->text(), QStringLiteral("Second"));
+        QVERIFY(Ctl<QRadioButton>(frame->GetPageSizePage(), ctl::page_size::k800x600)->isChecked());
+        QCOMPARE(Ctl<QLineEdit>(frame->GetTitlePage(), ctl::title_page::kTitle)->text(), QStringLiteral("Second"));
         QCOMPARE(frame->GetVideoListPage()->GetVideoCount(), 1);
         QCOMPARE(frame->windowTitle(), QStringLiteral("Kestrune - show.ksp"));
 
@@ -427,11 +439,11 @@ private slots:
         const QString oddPath = path(QStringLiteral("rules/odd.ksp"));
         QVERIFY(WriteProject(oddPath.toStdString(), odd));
         frame->OnButtonBack();
-        Ctl<QRadioButton>(frame->GetCreateOrOpenPage(), 1041)->click();
-        Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), 1042)->setText(oddPath);
+        Ctl<QRadioButton>(frame->GetCreateOrOpenPage(), ctl::create_or_open::kOpenExisting)->click();
+        Ctl<QLineEdit>(frame->GetCreateOrOpenPage(), ctl::create_or_open::kPath)->setText(oddPath);
         frame->OnButtonNext();
-        QVERIFY(!Ctl<QRadioButton>(frame->GetPageSizePage(), 1004)->isChecked());
-        QVERIFY(!Ctl<QRadioButton>(frame->GetPageSizePage(), 1005)->isChecked());
+        QVERIFY(!Ctl<QRadioButton>(frame->GetPageSizePage(), ctl::page_size::k800x600)->isChecked());
+        QVERIFY(!Ctl<QRadioButton>(frame->GetPageSizePage(), ctl::page_size::k1024x768)->isChecked());
         frame->OnButtonNext();
         QCOMPARE(prompter.lastId(), int(res::IDS_SELECT_PAGE_SIZE));
         QCOMPARE(frame->CurrentPage(), 2);
@@ -444,7 +456,7 @@ private slots:
         FakeLauncher launcher;
         auto frame = makeFrame(prompter, launcher);
         advanceTo(*frame, prompter, 7, m_media + QStringLiteral("clip.SWF"));
-        auto* box = Ctl<QCheckBox>(frame->GetCreateSitePage(), 1043);
+        auto* box = Ctl<QCheckBox>(frame->GetCreateSitePage(), ctl::create_site::kGetFlash);
         QVERIFY(box->isEnabled());
         QVERIFY(box->isChecked());
         box->click();
@@ -487,9 +499,9 @@ private slots:
             prompter.messages.clear();
             dialog.setResult(0);
             dialog.show();
-            Ctl<QLineEdit>(&dialog, 1018)->setText(r.file);
-            Ctl<QLineEdit>(&dialog, 1019)->setText(r.title);
-            Ctl<QAbstractButton>(&dialog, 1020)->click();
+            Ctl<QLineEdit>(&dialog, ctl::video_entry::kFile)->setText(r.file);
+            Ctl<QLineEdit>(&dialog, ctl::video_entry::kTitle)->setText(r.title);
+            Ctl<QAbstractButton>(&dialog, ctl::video_entry::kOk)->click();
             if (r.message) {
                 QCOMPARE(prompter.messages.size(), size_t(1));
                 QCOMPARE(prompter.lastId(), r.message);
@@ -510,7 +522,7 @@ private slots:
         backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
         for (const char* title : {"A", "B", "C"}) {
             prompter.dialogHandlers.push_back(EnterVideo(gif, QString::fromLatin1(title)));
-            Click(&page, 1015);
+            Click(&page, ctl::video_list::kAdd);
         }
         page.AddVideo(backslashed.toStdString(), "D"); // the other separator made native
         QCOMPARE(page.GetVideoFile(3), gif.toStdString());
@@ -518,30 +530,30 @@ private slots:
         list->setCurrentRow(0);
         prompter.dialogHandlers.push_back([&](QDialog& d) {
             auto& entry = static_cast<VideoEntryDialog&>(d);
-            if (Ctl<QLineEdit>(&d, 1019)->text() != QStringLiteral("A"))
+            if (Ctl<QLineEdit>(&d, ctl::video_entry::kTitle)->text() != QStringLiteral("A"))
                 return int(QDialog::Rejected);
-            Ctl<QLineEdit>(&entry, 1019)->setText(QStringLiteral("A2"));
-            Ctl<QAbstractButton>(&entry, 1020)->click();
+            Ctl<QLineEdit>(&entry, ctl::video_entry::kTitle)->setText(QStringLiteral("A2"));
+            Ctl<QAbstractButton>(&entry, ctl::video_entry::kOk)->click();
             return entry.result();
         });
-        Click(&page, 1017);
+        Click(&page, ctl::video_list::kEdit);
         QCOMPARE(page.GetVideoCount(), 4);
         QCOMPARE(page.GetVideoTitle(0), std::string("B"));
         QCOMPARE(page.GetVideoTitle(3), std::string("A2"));
         QCOMPARE(list->currentRow(), 3);
-        QVERIFY(Ctl<QAbstractButton>(&page, 1016)->isEnabled());
-        QVERIFY(Ctl<QAbstractButton>(&page, 1017)->isEnabled());
+        QVERIFY(Ctl<QAbstractButton>(&page, ctl::video_list::kRemove)->isEnabled());
+        QVERIFY(Ctl<QAbstractButton>(&page, ctl::video_list::kEdit)->isEnabled());
 
         // Cancel on a double-clicked entry leaves it in its place.
         list->setCurrentRow(1);
-        prompter.dialogHandlers.push_back(PressButton(2));
+        prompter.dialogHandlers.push_back(PressButton(ctl::video_entry::kCancel));
         emit list->itemDoubleClicked(list->item(1));
         QCOMPARE(page.GetVideoTitle(1), std::string("C"));
 
-        Click(&page, 1016);
+        Click(&page, ctl::video_list::kRemove);
         QCOMPARE(page.GetVideoCount(), 3);
-        QVERIFY(!Ctl<QAbstractButton>(&page, 1016)->isEnabled());
-        QVERIFY(!Ctl<QAbstractButton>(&page, 1017)->isEnabled());
+        QVERIFY(!Ctl<QAbstractButton>(&page, ctl::video_list::kRemove)->isEnabled());
+        QVERIFY(!Ctl<QAbstractButton>(&page, ctl::video_list::kEdit)->isEnabled());
     }
 
     // The dimensions dialog takes 1 to 2000 only and cannot be escaped.
@@ -553,8 +565,8 @@ private slots:
         dialog.m_height = 768;
         dialog.m_fileName = QStringLiteral("/v/100%.avi");
         dialog.show();
-        QVERIFY(Ctl<QLabel>(&dialog, 1037)->text().contains(QStringLiteral("\n/v/100%.avi\n")));
-        QCOMPARE(Ctl<QLineEdit>(&dialog, 1033)->text(), QStringLiteral("1024"));
+        QVERIFY(Ctl<QLabel>(&dialog, ctl::dimensions::kMessage)->text().contains(QStringLiteral("\n/v/100%.avi\n")));
+        QCOMPARE(Ctl<QLineEdit>(&dialog, ctl::dimensions::kWidth)->text(), QStringLiteral("1024"));
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
         struct Row
@@ -569,9 +581,9 @@ private slots:
             prompter.messages.clear();
             dialog.setResult(0);
             dialog.show();
-            Ctl<QLineEdit>(&dialog, 1033)->setText(QString::fromLatin1(r.width));
-            Ctl<QLineEdit>(&dialog, 1034)->setText(QString::fromLatin1(r.height));
-            Ctl<QAbstractButton>(&dialog, 1035)->click();
+            Ctl<QLineEdit>(&dialog, ctl::dimensions::kWidth)->setText(QString::fromLatin1(r.width));
+            Ctl<QLineEdit>(&dialog, ctl::dimensions::kHeight)->setText(QString::fromLatin1(r.height));
+            Ctl<QAbstractButton>(&dialog, ctl::dimensions::kOk)->click();
             QCOMPARE(dialog.result() == QDialog::Accepted, r.accepted);
             QCOMPARE(prompter.messages.size(), size_t(r.accepted ? 0 : 1));
             if (r.accepted) {
@@ -598,19 +610,27 @@ private slots:
         };
         const QString folder = path(QStringLiteral("web/"));
         const std::vector<Row> rows = {
-            {"close", PressButton(1024), true, true, {}, false, 0, true},
-            {"open folder", PressButton(1027), true, true, folder, false, 0, true},
+            {"close", PressButton(ctl::finished::kClose), true, true, {}, false, 0, true},
+            {"open folder", PressButton(ctl::finished::kOpenFolder), true, true, folder, false, 0, true},
             {"escape",
              [](QDialog& d) {
                  QTest::keyClick(&d, Qt::Key_Escape);
                  return d.result();
              },
              true, true, folder, false, 0, true},
-            {"view", PressButton(1026), true, true, folder + QStringLiteral("index.htm"), false, 0, true},
-            {"view fails", PressButton(1026), false, true, folder + QStringLiteral("index.htm"), false,
-             res::IDS_BROWSER_FAILED, true},
-            {"upload", PressButton(1025), true, true, {}, true, 0, true},
-            {"upload fails", PressButton(1025), true, false, {}, true, res::IDS_UPLOAD_TOOL_FAILED, false},
+            {"view", PressButton(ctl::finished::kViewProject), true, true, folder + QStringLiteral("index.htm"), false,
+             0, true},
+            {"view fails", PressButton(ctl::finished::kViewProject), false, true, folder + QStringLiteral("index.htm"),
+             false, res::IDS_BROWSER_FAILED, true},
+            {"upload", PressButton(ctl::finished::kUpload), true, true, {}, true, 0, true},
+            {"upload fails",
+             PressButton(ctl::finished::kUpload),
+             true,
+             false,
+             {},
+             true,
+             res::IDS_UPLOAD_TOOL_FAILED,
+             false},
         };
         for (const Row& r : rows) {
             FakePrompter prompter;
@@ -656,7 +676,7 @@ private slots:
 
         VideoDimensions asked{};
         prompter.answerDimensionsByHandler = true;
-        prompter.dialogHandlers.push_back(PressButton(1035));
+        prompter.dialogHandlers.push_back(PressButton(ctl::dimensions::kOk));
         asked = reporter.AskVideoDimensions("/v/x.avi", {1024, 768});
         QCOMPARE(asked.width, 1024);
         QCOMPARE(asked.height, 768);

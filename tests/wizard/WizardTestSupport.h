@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "res/ControlIds.h"
 #include "ui/LayoutHelpers.h"
 #include "wizard/Prompter.h"
 #include "wizard/VideoDimensionsDialog.h"
@@ -82,7 +83,7 @@ public:
         // Sizes the probe cannot read are answered with the proposal, unless a test asks.
         if (qobject_cast<VideoDimensionsDialog*>(&dialog) && !answerDimensionsByHandler) {
             ++dimensionQuestions;
-            if (auto* ok = ControlById<QAbstractButton>(&dialog, 1035))
+            if (auto* ok = ControlById<QAbstractButton>(&dialog, res::ctl::dimensions::kOk))
                 ok->click();
             result = dialog.result();
         } else if (!dialogHandlers.empty()) {
