@@ -7,6 +7,7 @@
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "res/StringTable.h"
+#include "site/PageChecks.h"
 #include "site/PathHelpers.h"
 #include "site/SiteReporter.h"
 #include "site/SiteWriter.h"
@@ -157,8 +158,8 @@ int RunBuild(const BuildOptions& options)
     const std::string templates = GetTemplatesFolder();
 
     // The project, read with the wizard's rules for opening one.
-    if (!FileExists(options.project)) {
-        PrintMessage(res::IDS_PROJECT_NOT_FOUND, options.project);
+    if (const PageCheck check = CheckProjectToOpen(true, options.project); !check.Passed()) {
+        PrintMessage(check.stringId, check.arg);
         return kExitFailure;
     }
     ProjectFileContents contents;
@@ -174,17 +175,17 @@ int RunBuild(const BuildOptions& options)
     std::string loadedProjectPath;
     ApplyProjectFile(contents, options.project, project, loadedProjectPath);
 
-    // The wizard's own checks on the way to its last page.
-    const int width = project.GetPageWidth();
-    if (width == -1) {
-        PrintMessage(res::IDS_SELECT_PAGE_SIZE, {});
+    // The wizard's own page checks on the way to its last page.
+    if (const PageCheck check = CheckPageSize(project); !check.Passed()) {
+        PrintMessage(check.stringId, check.arg);
         PrintError("the project names no page size (PageWidth 800 or 1024)");
         return kExitFailure;
     }
-    if (project.TemplateName.empty()) {
-        PrintMessage(res::IDS_SELECT_TEMPLATE, {});
+    if (const PageCheck check = CheckTemplateChosen(project.TemplateName); !check.Passed()) {
+        PrintMessage(check.stringId, check.arg);
         return kExitFailure;
     }
+    const int width = project.GetPageWidth();
     // The name comes from a file: only a template the catalogue lists for this width
     // is used, so it can never name anything outside the templates folder.
     if (!IsListedTemplate(templates, width, project.TemplateName)) {
@@ -193,15 +194,12 @@ int RunBuild(const BuildOptions& options)
         return kExitFailure;
     }
     project.TemplateName = ToLowerAscii(project.TemplateName);
-    if (!project.PictureFilePath.empty() && !FileExists(MakeSeparatorsNative(project.PictureFilePath))) {
-        PrintMessage(res::IDS_IMAGE_NOT_FOUND, {});
+    if (const PageCheck check = CheckTitlePicture(project); !check.Passed()) {
+        PrintMessage(check.stringId, check.arg);
         PrintError("picture: " + project.PictureFilePath);
         return kExitFailure;
     }
-    bool hasFlash = false;
-    for (int i = 0; i < project.GetVideoCount(); ++i)
-        hasFlash = hasFlash || VideoKindOf(project.GetVideoFile(i)) == VideoKind::Flash;
-    project.EnableGetFlashButton(hasFlash);
+    project.EnableGetFlashButton(ProjectHasFlashVideo(project));
     project.GetFlashButtonChecked = options.flashButton;
 
     std::string dest;

@@ -162,9 +162,9 @@ bool IsListedTemplate(const std::string& folder, int width, const std::string& n
     return false;
 }
 
-std::string ThumbnailPathForTemplate(const std::string& name)
+std::string ThumbnailPathForTemplate(const std::string& name, const std::string& folder)
 {
-    return GetTemplatesFolder() + name + ".page_tn.gif";
+    return folder + name + ".page_tn.gif";
 }
 
 std::string PreviewPathForThumbnail(const std::string& thumbnailPath)

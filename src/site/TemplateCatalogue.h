@@ -56,8 +56,9 @@ std::string TemplateNameFromThumbnail(const std::string& thumbnailPath);
 // for that width. A name that could reach outside the folder is never listed.
 bool IsListedTemplate(const std::string& folder, int width, const std::string& name);
 
-// GetTemplatesFolder() + name + ".page_tn.gif": the one thumbnail a stored name selects.
-std::string ThumbnailPathForTemplate(const std::string& name);
+// folder + name + ".page_tn.gif": the one thumbnail a stored name selects; folder ends
+// in a separator.
+std::string ThumbnailPathForTemplate(const std::string& name, const std::string& folder = GetTemplatesFolder());
 
 // The preview to try first: the file name lower-cased with every "_tn." turned into
 // "_prw.", found in the thumbnail's folder without regard to case. The caller falls

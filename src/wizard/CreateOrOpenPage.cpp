@@ -82,4 +82,10 @@ void CreateOrOpenPage::OnBrowse()
         Ctl<QLineEdit>(ids::kPath)->setText(path);
 }
 
+PageCheck CreateOrOpenPage::CheckBeforeNext()
+{
+    updateData(true);
+    return CheckProjectToOpen(IsOpenExisting(), GetProjectFilePath());
+}
+
 } // namespace kestrune

@@ -13,6 +13,7 @@ class CreateOrOpenPage final : public WizardPage
 public:
     CreateOrOpenPage(Project& project, wizard::Prompter& prompter, QWidget* parent);
     void updateData(bool fromControls) override;
+    PageCheck CheckBeforeNext() override;
 
     bool IsOpenExisting() const { return m_project.OpenExisting == 1; }
     // Takes the controls first; empty for a new project, otherwise the typed path with

@@ -29,4 +29,10 @@ void PageSizePage::updateData(bool fromControls)
         SetRadioIndex(Ctl<QRadioButton>(ids::k800x600), Ctl<QRadioButton>(ids::k1024x768), m_project.PageWidthIndex);
 }
 
+PageCheck PageSizePage::CheckBeforeNext()
+{
+    updateData(true);
+    return CheckPageSize(m_project);
+}
+
 } // namespace kestrune

@@ -13,6 +13,7 @@ class PageSizePage final : public WizardPage
 public:
     PageSizePage(Project& project, wizard::Prompter& prompter, QWidget* parent);
     void updateData(bool fromControls) override;
+    PageCheck CheckBeforeNext() override;
     int GetPageWidth() const { return m_project.GetPageWidth(); }
 };
 

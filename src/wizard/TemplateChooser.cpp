@@ -1,6 +1,5 @@
 #include "wizard/TemplateChooser.h"
 
-#include "project/AsciiText.h"
 #include "res/ControlIds.h"
 
 #include <QImage>
@@ -9,7 +8,6 @@
 #include <QResizeEvent>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "project/PathUtil.h"
 #include "site/TemplateCatalogue.h"
@@ -27,12 +25,6 @@ namespace dlg = res::dlg;
 using wizard::ToQ;
 
 namespace {
-
-bool IsPictureExtension(const std::string& ext)
-{
-    const std::string e = ToLowerAscii(ext);
-    return e == ".jpg" || e == ".jpeg" || e == ".gif" || e == ".bmp" || e == ".png";
-}
 
 QImage LoadPicture(const std::string& path)
 {
@@ -61,45 +53,19 @@ TemplateChooser::TemplateChooser(const std::string& templatesFolder, QWidget* pa
     FillList();
 }
 
-void TemplateChooser::SetFilter(const std::string& filter)
+void TemplateChooser::ShowTemplatesForWidth(int width)
 {
-    m_filter = ToLowerAscii(filter);
+    m_width = width;
     FillList();
 }
 
 void TemplateChooser::FillList()
 {
-    if (!m_list)
-        return;
     m_list->RemoveAll();
-    if (m_filter.empty())
+    if (m_width <= 0)
         return;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(m_templatesFolder, ec);
-    if (ec)
-        return;
-    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        std::error_code typeError;
-        if (it->is_directory(typeError))
-            continue;
-        const std::string name = it->path().filename().string();
-        const std::string lower = ToLowerAscii(name);
-        bool matches = false;
-        size_t start = 0;
-        while (start <= m_filter.size()) {
-            const size_t end = std::min(m_filter.find(';', start), m_filter.size());
-            const std::string part = m_filter.substr(start, end - start);
-            if (!part.empty() && lower.find(part) != std::string::npos) {
-                matches = true;
-                break;
-            }
-            start = end + 1;
-        }
-        if (matches && IsPictureExtension(it->path().extension().string()))
-            m_list->AddItem(ToQ(m_templatesFolder + name));
-    }
+    for (const std::string& thumbnail : ListTemplateThumbnails(m_templatesFolder, m_width))
+        m_list->AddItem(ToQ(thumbnail));
 }
 
 void TemplateChooser::SelectItemByPath(const std::string& path)

@@ -19,8 +19,8 @@ public:
     // templatesFolder: where the thumbnails are listed (a separator is appended).
     TemplateChooser(const std::string& templatesFolder, QWidget* parent);
 
-    // Stores the filter made lower case and refills the list.
-    void SetFilter(const std::string& filter);
+    // Lists the catalogue's thumbnails for pages this wide (ListTemplateThumbnails).
+    void ShowTemplatesForWidth(int width);
     void FillList();
     // Selects the item with this path (compared without regard to case) and previews it;
     // without such an item the preview goes blank and the list keeps its selection.
@@ -43,7 +43,7 @@ private:
     void OnListNotify();
 
     std::string m_templatesFolder;
-    std::string m_filter;
+    int m_width = 0; // nothing is listed before a width is chosen
     ImageGridList* m_list = nullptr;
     QWidget* m_previewArea = nullptr;
     int m_previewIndex = -1;

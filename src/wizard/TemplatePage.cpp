@@ -43,10 +43,10 @@ void TemplatePage::resizeEvent(QResizeEvent* event)
 
 void TemplatePage::ShowTemplatesForWidth(int width)
 {
-    m_chooser->SetFilter(MakeThumbnailFilter(width));
+    m_chooser->ShowTemplatesForWidth(width);
     // The one thumbnail a stored name selects, in the folder the chooser lists.
     if (!m_project.TemplateName.empty())
-        m_chooser->SelectItemByPath(m_chooser->Folder() + m_project.TemplateName + ".page_tn.gif");
+        m_chooser->SelectItemByPath(ThumbnailPathForTemplate(m_project.TemplateName, m_chooser->Folder()));
 }
 
 std::string TemplatePage::GetTemplateName() const
@@ -55,6 +55,11 @@ std::string TemplatePage::GetTemplateName() const
         return {};
     const std::string path = m_chooser->GetSelectedPath();
     return path.empty() ? std::string() : TemplateNameFromThumbnail(path);
+}
+
+PageCheck TemplatePage::CheckBeforeNext()
+{
+    return CheckTemplateChosen(GetTemplateName());
 }
 
 } // namespace kestrune

@@ -15,6 +15,7 @@ class TemplatePage final : public WizardPage
 public:
     TemplatePage(Project& project, wizard::Prompter& prompter, const std::string& templatesFolder, QWidget* parent);
     void updateData(bool) override {}
+    PageCheck CheckBeforeNext() override;
 
     // Refills the chooser for the width and selects the stored name's thumbnail again.
     void ShowTemplatesForWidth(int width);

@@ -85,4 +85,10 @@ void TitlePage::OnBrowse()
         picture->setText(path);
 }
 
+PageCheck TitlePage::CheckBeforeNext()
+{
+    updateData(true);
+    return CheckTitlePicture(m_project);
+}
+
 } // namespace kestrune

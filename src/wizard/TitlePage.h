@@ -13,6 +13,7 @@ class TitlePage final : public WizardPage
 public:
     TitlePage(Project& project, wizard::Prompter& prompter, QWidget* parent);
     void updateData(bool fromControls) override;
+    PageCheck CheckBeforeNext() override;
     std::string GetPictureFilePath() const { return m_project.PictureFilePath; }
 
 private:

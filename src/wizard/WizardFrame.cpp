@@ -14,6 +14,7 @@
 #include "project/ProjectFile.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
+#include "site/PageChecks.h"
 #include "site/PathHelpers.h"
 #include "site/SiteWriter.h"
 #include "site/TemplateCatalogue.h"
@@ -142,69 +143,46 @@ void WizardFrame::MoveTo(int page)
 
 void WizardFrame::StayWith(int stringId, const QString& arg, BoxIcon icon)
 {
-    QString text = LoadResString(stringId);
-    const qsizetype at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        text.replace(at, 2, arg);
-    m_prompter.Message(this, stringId, text, icon, MessageButtons::Ok);
+    m_prompter.Message(this, stringId, wizard::FormatResString(stringId, arg), icon, MessageButtons::Ok);
 }
 
 void WizardFrame::OnButtonNext()
 {
+    if (m_currentPage < 1 || m_currentPage > 7)
+        return;
+    // The page in view checks its own data; the frame only shows what it answers.
+    const PageCheck check = Page(m_currentPage)->CheckBeforeNext();
+    if (!check.Passed()) {
+        WizardReporter(m_prompter, this).ShowMessage(check.stringId, check.arg, check.icon);
+        return;
+    }
     switch (m_currentPage) {
     case 1: {
-        m_createOrOpenPage->updateData(true);
-        const std::string path = m_createOrOpenPage->GetProjectFilePath();
         if (m_createOrOpenPage->IsOpenExisting()) {
-            if (path.empty())
-                return StayWith(res::IDS_NO_PROJECT_FILE, {}, BoxIcon::Exclamation);
-            if (!FileExists(path))
-                return StayWith(res::IDS_PROJECT_NOT_FOUND, ToQ(path), BoxIcon::Stop);
+            const std::string path = m_createOrOpenPage->GetProjectFilePath();
             setWindowTitle(LoadResString(res::IDS_CAPTION) + QStringLiteral(" - ") + ToQ(FileNamePart(path)));
             ReadProject(path);
         }
         return MoveTo(2);
     }
     case 2:
-        m_pageSizePage->updateData(true);
-        if (m_pageSizePage->GetPageWidth() == -1)
-            return StayWith(res::IDS_SELECT_PAGE_SIZE, {}, BoxIcon::Exclamation);
         m_templatePage->ShowTemplatesForWidth(m_pageSizePage->GetPageWidth());
         return MoveTo(3);
     case 3:
-        if (m_templatePage->GetTemplateName().empty())
-            return StayWith(res::IDS_SELECT_TEMPLATE, {}, BoxIcon::Exclamation);
         return MoveTo(4);
-    case 4: {
-        m_titlePage->updateData(true);
-        const std::string picture = m_titlePage->GetPictureFilePath();
-        if (!picture.empty() && !FileExists(picture))
-            return StayWith(res::IDS_IMAGE_NOT_FOUND, {}, BoxIcon::Exclamation);
+    case 4:
         return MoveTo(5);
-    }
     case 5:
         m_saveProjectPage->SetWizard(this);
         return MoveTo(6);
-    case 6: {
-        bool flash = false;
-        for (int i = 0; i < m_videoListPage->GetVideoCount() && !flash; ++i)
-            flash = VideoKindOf(m_videoListPage->GetVideoFile(i)) == VideoKind::Flash;
-        m_createSitePage->EnableGetFlashButton(flash);
+    case 6:
+        m_createSitePage->EnableGetFlashButton(ProjectHasFlashVideo(ProjectSnapshot()));
         return MoveTo(7);
-    }
     case 7: {
+        // The destination folder's checks (empty, not creatable, not empty) are
+        // BuildSite's first steps.
         m_createSitePage->updateData(true);
         const std::string folder = m_createSitePage->GetDestinationFolder();
-        if (folder.empty())
-            return StayWith(res::IDS_NO_DEST_FOLDER, {}, BoxIcon::Exclamation);
-        if (!TestFolderPath(folder))
-            return StayWith(res::IDS_FOLDER_NOT_CREATED, ToQ(folder), BoxIcon::Stop);
-        if (FolderHasEntries(folder) &&
-            m_prompter.Message(this, res::IDS_FOLDER_NOT_EMPTY, LoadResString(res::IDS_FOLDER_NOT_EMPTY),
-                               BoxIcon::Question, MessageButtons::YesNo) != wizard::MessageAnswer::Yes)
-            return;
-        if (!FolderExists(folder) && !CreateFolderTree(folder))
-            return StayWith(res::IDS_FOLDER_NOT_CREATED, ToQ(folder), BoxIcon::Stop);
         if (!WriteSite(folder))
             return;
         if (RunFinishedDialog(folder))
@@ -309,8 +287,7 @@ bool WizardFrame::WriteSite(const std::string& folder)
     ctx.reporter = &reporter;
     ctx.insertGetFlashButton = project.IsGetFlashButtonWanted();
     ctx.templatesFolder = m_templatesFolder;
-    PlanSiteBytes(project, ctx);
-    const bool ok = WriteVideoPages(project, folder, ctx) && WriteSiteFrames(project, folder, ctx);
+    const bool ok = BuildSite(project, folder, ctx);
     reporter.Finish();
     return ok;
 }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "project/Project.h"
+#include "site/PageChecks.h"
 #include "ui/DialogBuilder.h"
 #include "ui/GradientDialog.h"
 #include "ui/LayoutHelpers.h"
@@ -25,6 +26,9 @@ public:
     WizardPage(int templateId, int titleStringId, Project& project, wizard::Prompter& prompter, QWidget* parent,
                const DialogBuilder& builder = DialogBuilder());
     virtual void updateData(bool fromControls) = 0;
+    // Takes the controls and checks the page's data before Next leaves it; the rules
+    // live in the core (site/PageChecks.h), shared with kestrune-cli build.
+    virtual PageCheck CheckBeforeNext() { return {}; }
 
     // The page's control with this id; a missing one fails loudly (see Control).
     template <class T> T* Ctl(int id) const { return Control<T>(const_cast<WizardPage*>(this), id); }
