@@ -2,6 +2,7 @@
 // answered through the fake prompter, no timers.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,7 @@
 #include "wizard/WizardReporter.h"
 
 #include "WizardTestSupport.h"
+#include "support/Files.h"
 
 using namespace kestrune;
 namespace ctl = kestrune::res::ctl;
@@ -90,6 +92,25 @@ std::function<int(QDialog&)> PressButton(int id)
         return d.result();
     };
 }
+
+enum class Failure
+{
+    VideoDeleted,
+    ReadOnlyFileInSite,
+    DamagedTemplate,
+    SaveFails,
+};
+
+// Lifts a read-only mark when the test ends, however it ends.
+struct ReadOnlyMark
+{
+    std::string path;
+    ~ReadOnlyMark()
+    {
+        if (!path.empty())
+            test::MakeWritable(path);
+    }
+};
 
 } // namespace
 
@@ -680,6 +701,102 @@ private slots:
         asked = reporter.AskVideoDimensions("/v/x.avi", {1024, 768});
         QCOMPARE(asked.width, 1024);
         QCOMPARE(asked.height, 768);
+    }
+
+    // A build or a save that fails shows its message once and leaves the wizard on its
+    // page with what was typed there: no finished dialog, no progress window left open,
+    // and Back, Next and Cancel go on working.
+    void failuresKeepThePage_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::newRow("video deleted before page 7") << int(Failure::VideoDeleted);
+        QTest::newRow("read-only file in the destination") << int(Failure::ReadOnlyFileInSite);
+        QTest::newRow("damaged template") << int(Failure::DamagedTemplate);
+        QTest::newRow("save on page 6 fails") << int(Failure::SaveFails);
+    }
+    void failuresKeepThePage()
+    {
+        QFETCH(int, failure);
+        const QString root = path(QStringLiteral("failures/%1/").arg(failure));
+        const QString video = root + QStringLiteral("clip.gif");
+        const QString site = root + QStringLiteral("site/");
+        WriteFile(video, TinyGif());
+        QString templates = m_templates;
+        if (failure == int(Failure::DamagedTemplate)) {
+            templates = root + QStringLiteral("templates/");
+            QVERIFY(QDir().mkpath(templates));
+            for (const QString& name : QDir(m_templates).entryList(QDir::Files))
+                QVERIFY(QFile::copy(m_templates + name, templates + name));
+            WriteFile(templates + QStringLiteral("blue_800_sideframe.htm"), "<a>menu without its blocks</a>");
+        }
+
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = std::make_unique<CDravellinDlg>(prompter, launcher, templates.toStdString());
+        frame->show();
+        const int page = failure == int(Failure::SaveFails) ? 6 : 7;
+        advanceTo(*frame, prompter, page, video);
+
+        QList<int> expected;
+        ReadOnlyMark unlock;
+        QString named;
+        switch (Failure(failure)) {
+        case Failure::VideoDeleted:
+            QVERIFY(QFile::remove(video));
+            expected = {res::IDS_VIDEO_NOT_FOUND};
+            named = video;
+            break;
+        case Failure::ReadOnlyFileInSite: {
+            const QString copy = site + QStringLiteral("clip_0.gif");
+            WriteFile(copy, "an older copy");
+            if (!test::MakeReadOnly(copy.toStdString()))
+                QSKIP("the file system cannot make a file read-only for root");
+            unlock.path = copy.toStdString();
+            expected = {res::IDS_FOLDER_NOT_EMPTY, res::IDS_FILE_WRITE_ERROR}; // Yes, write into it
+            named = copy;
+            break;
+        }
+        case Failure::DamagedTemplate:
+            expected = {res::IDS_FILE_READ_ERROR};
+            named = templates + QStringLiteral("blue_800_sideframe.htm");
+            break;
+        case Failure::SaveFails:
+            expected = {res::IDS_FILE_WRITE_ERROR};
+            named = root + QStringLiteral("no/such/folder/show.ksp");
+            break;
+        }
+
+        if (page == 6) {
+            prompter.fileAnswers.push_back(named);
+            Click(frame->Page6(), 1039);
+        } else {
+            Ctl<QLineEdit>(frame->Page7(), 1022)->setText(site);
+            frame->OnButtonNext();
+        }
+
+        QList<int> shown;
+        for (const auto& m : prompter.messages)
+            shown.push_back(m.stringId);
+        QCOMPARE(shown, expected);
+        QVERIFY2(prompter.messages.back().text.contains(named), qPrintable(prompter.messages.back().text));
+        QCOMPARE(frame->CurrentPage(), page);
+        QVERIFY(frame->isVisible());
+        QCOMPARE(prompter.finishedDialogs, 0);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(w == frame.get() || !w->isVisible(), qPrintable(w->metaObject()->className()));
+        if (page == 7)
+            QCOMPARE(Ctl<QLineEdit>(frame->Page7(), 1022)->text(), site);
+
+        frame->OnButtonBack();
+        QCOMPARE(frame->CurrentPage(), page - 1);
+        frame->OnButtonNext();
+        QCOMPARE(frame->CurrentPage(), page);
+        QCOMPARE(qsizetype(prompter.messages.size()), expected.size());
+        QSignalSpy finished(frame.get(), &QDialog::finished);
+        Click(frame.get(), 1032);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+        QCOMPARE(qsizetype(prompter.messages.size()), expected.size());
     }
 };
 

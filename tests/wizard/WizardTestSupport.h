@@ -14,6 +14,7 @@
 
 #include "res/ControlIds.h"
 #include "ui/LayoutHelpers.h"
+#include "wizard/FinishedDialog.h"
 #include "wizard/Prompter.h"
 #include "wizard/VideoDimensionsDialog.h"
 
@@ -35,6 +36,7 @@ public:
     std::deque<QString> fileAnswers;                // open/save/folder/image dialogs, in order
     std::deque<std::function<int(QDialog&)>> dialogHandlers;
     int dialogsRun = 0;
+    int finishedDialogs = 0;
     int dimensionQuestions = 0;
     bool answerDimensionsByHandler = false;
 
@@ -77,6 +79,7 @@ public:
     int Exec(QDialog& dialog) override
     {
         ++dialogsRun;
+        finishedDialogs += qobject_cast<CFinishedDialog*>(&dialog) != nullptr;
         dialog.setResult(0);
         dialog.show();
         int result = QDialog::Rejected;
