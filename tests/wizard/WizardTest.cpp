@@ -732,7 +732,7 @@ private slots:
 
         FakePrompter prompter;
         FakeLauncher launcher;
-        auto frame = std::make_unique<CDravellinDlg>(prompter, launcher, templates.toStdString());
+        auto frame = std::make_unique<WizardFrame>(prompter, launcher, templates.toStdString());
         frame->show();
         const int page = failure == int(Failure::SaveFails) ? 6 : 7;
         advanceTo(*frame, prompter, page, video);
@@ -768,9 +768,9 @@ private slots:
 
         if (page == 6) {
             prompter.fileAnswers.push_back(named);
-            Click(frame->Page6(), 1039);
+            Click(frame->GetSaveProjectPage(), 1039);
         } else {
-            Ctl<QLineEdit>(frame->Page7(), 1022)->setText(site);
+            Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->setText(site);
             frame->OnButtonNext();
         }
 
@@ -785,7 +785,7 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(w == frame.get() || !w->isVisible(), qPrintable(w->metaObject()->className()));
         if (page == 7)
-            QCOMPARE(Ctl<QLineEdit>(frame->Page7(), 1022)->text(), site);
+            QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->text(), site);
 
         frame->OnButtonBack();
         QCOMPARE(frame->CurrentPage(), page - 1);

@@ -79,7 +79,7 @@ public:
     int Exec(QDialog& dialog) override
     {
         ++dialogsRun;
-        finishedDialogs += qobject_cast<CFinishedDialog*>(&dialog) != nullptr;
+        finishedDialogs += qobject_cast<FinishedDialog*>(&dialog) != nullptr;
         dialog.setResult(0);
         dialog.show();
         int result = QDialog::Rejected;
