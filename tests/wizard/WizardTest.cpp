@@ -768,9 +768,9 @@ private slots:
 
         if (page == 6) {
             prompter.fileAnswers.push_back(named);
-            Click(frame->GetSaveProjectPage(), 1039);
+            Click(frame->GetSaveProjectPage(), ctl::save_project::kSave);
         } else {
-            Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->setText(site);
+            Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->setText(site);
             frame->OnButtonNext();
         }
 
@@ -785,7 +785,7 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(w == frame.get() || !w->isVisible(), qPrintable(w->metaObject()->className()));
         if (page == 7)
-            QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->text(), site);
+            QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->text(), site);
 
         frame->OnButtonBack();
         QCOMPARE(frame->CurrentPage(), page - 1);
@@ -793,7 +793,7 @@ private slots:
         QCOMPARE(frame->CurrentPage(), page);
         QCOMPARE(qsizetype(prompter.messages.size()), expected.size());
         QSignalSpy finished(frame.get(), &QDialog::finished);
-        Click(frame.get(), 1032);
+        Click(frame.get(), ctl::frame::kCancel);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
         QCOMPARE(qsizetype(prompter.messages.size()), expected.size());
