@@ -1,9 +1,9 @@
 // kestrune-cli build and templates: the wizard's last step without a window.
 
 #include "cli/Commands.h"
-#include "project/AsciiText.h"
+#include "base/AsciiText.h"
 
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "res/StringTable.h"

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrune::media {
@@ -23,35 +21,19 @@ bool MemorySource::Read(std::uint64_t offset, std::size_t len, Bytes& out)
     return true;
 }
 
-FileSource::~FileSource()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+FileSource::~FileSource() = default;
 
 bool FileSource::Open(const std::string& path)
 {
-    // Non-blocking open, so that a pipe given by mistake cannot hang the probe; the
-    // regular-file test below then refuses it.
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (m_fd < 0)
-        return false;
-    struct stat st
-    {
-    };
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(m_fd);
-        m_fd = -1;
-        return false;
-    }
-    m_size = static_cast<std::uint64_t>(st.st_size);
-    return true;
+    // A pipe given by mistake can neither hang the probe nor be probed.
+    m_fd = OpenRegularFileForReading(path, &m_size);
+    return m_fd.IsOpen();
 }
 
 bool FileSource::Read(std::uint64_t offset, std::size_t len, Bytes& out)
 {
     out = {};
-    if (m_fd < 0 || len > kMaxRead || offset > m_size || len > m_size - offset)
+    if (!m_fd.IsOpen() || len > kMaxRead || offset > m_size || len > m_size - offset)
         return false;
     if (offset >= m_blockStart && offset - m_blockStart <= m_block.size() &&
         len <= m_block.size() - (offset - m_blockStart)) {
@@ -66,7 +48,7 @@ bool FileSource::Read(std::uint64_t offset, std::size_t len, Bytes& out)
     m_block.resize(want);
     std::size_t got = 0;
     while (got < want) {
-        const ssize_t n = ::pread(m_fd, m_block.data() + got, want - got, static_cast<off_t>(offset + got));
+        const ssize_t n = ::pread(m_fd.Get(), m_block.data() + got, want - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

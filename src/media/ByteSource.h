@@ -4,6 +4,7 @@
 // budget of bytes, so no reader can pull in more than a bounded window of a video,
 // whatever its headers declare.
 
+#include "base/PosixFile.h"
 #include "media/ByteReader.h"
 
 #include <cstdint>
@@ -63,7 +64,7 @@ public:
     bool Read(std::uint64_t offset, std::size_t len, Bytes& out) override;
 
 private:
-    int m_fd = -1;
+    FileDescriptor m_fd;
     std::vector<std::byte> m_block;
     std::uint64_t m_blockStart = 0;
     std::size_t m_spent = 0;

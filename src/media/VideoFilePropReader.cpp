@@ -1,5 +1,5 @@
 #include "media/VideoFilePropReader.h"
-#include "project/AsciiText.h"
+#include "base/AsciiText.h"
 
 #include "media/AsfReader.h"
 #include "media/AviReader.h"

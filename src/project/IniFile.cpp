@@ -1,10 +1,9 @@
 #include "project/IniFile.h"
 
+#include "base/PosixFile.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace kestrune {
 
@@ -175,39 +174,14 @@ std::string_view FirstCharacters(std::string_view utf8, std::size_t count)
 bool ReadBoundedFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bytes.resize(kIniMaxFileBytes);
-    std::size_t got = 0;
-    bool ok = true;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    // Regular files only, opened without waiting: a named pipe or a device given as a
+    // project path is refused at once instead of hanging the reader.
+    FileDescriptor fd = OpenRegularFileForReading(path);
     bool more = false;
-    if (ok && got == bytes.size()) {
-        char probe;
-        ssize_t n;
-        do
-            n = ::read(fd, &probe, 1);
-        while (n < 0 && errno == EINTR);
-        more = n > 0;
-    }
-    ::close(fd);
-    if (!ok) {
+    if (!fd.IsOpen() || !ReadAll(fd.Get(), kIniMaxFileBytes, bytes, &more)) {
         bytes.clear();
         return false;
     }
-    bytes.resize(got);
     if (more) {
         // Cut a file past the limit at its last line end, so no half line is taken.
         const std::size_t cut = bytes.find_last_of("\r\n");

@@ -1,6 +1,6 @@
 #include "project/Project.h"
 
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
 
 namespace kestrune {
 

@@ -1,5 +1,7 @@
 #include "project/ProjectFile.h"
-#include "project/AsciiText.h"
+
+#include "base/AsciiText.h"
+#include "base/PosixFile.h"
 
 #include "project/IniFile.h"
 
@@ -70,20 +72,6 @@ std::string Numbered(std::string_view key, int n)
     std::string out(key);
     out += std::to_string(n);
     return out;
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // A fresh file in `folder` that nobody else has: created with O_EXCL so an existing

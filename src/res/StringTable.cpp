@@ -6,7 +6,7 @@
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 38> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 39> kStrings{{
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -47,6 +47,7 @@ constexpr std::array<std::pair<int, std::string_view>, 38> kStrings{{
     {176, "Copying %s"},
     {177, "%s of %s"},
     {188, "Select Picture"},
+    {190, "The project file '%s' could not be read."},
 }};
 
 } // namespace

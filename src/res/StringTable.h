@@ -60,6 +60,7 @@ enum StringId : int
     IDS_COPYING_FILE = 176,
     IDS_BYTES_OF = 177,
     IDS_SELECT_PICTURE = 188,
+    IDS_PROJECT_NOT_READ = 190,
 };
 
 } // namespace kestrune::res

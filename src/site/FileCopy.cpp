@@ -1,5 +1,7 @@
 #include "site/FileCopy.h"
 
+#include "base/PosixFile.h"
+
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -17,31 +19,6 @@ namespace {
 constexpr size_t kChunk = size_t{32} << 20;
 // The read/write fallback's buffer: the whole of the copy's memory.
 constexpr size_t kBuffer = size_t{1} << 20;
-
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now and answers whether the close (the last chance to learn of a write
-    // error) went well.
-    bool close()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // Copies from the current offsets to the end of the source. done counts the bytes.
 bool ReadWriteLoop(int in, int out, std::uint64_t& done, std::uint64_t total, const CopyObserver& observer)
@@ -69,22 +46,6 @@ bool ReadWriteLoop(int in, int out, std::uint64_t& done, std::uint64_t total, co
 
 } // namespace
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::uint64_t RegularFileSize(const std::string& path)
 {
     struct stat st
@@ -98,12 +59,12 @@ std::uint64_t RegularFileSize(const std::string& path)
 bool CopyFileReplacing(const std::string& source, const std::string& dest, const CopyObserver& observer)
 {
     // Only regular files: a pipe or a device named in a project would block the open
-    // or never end (O_NONBLOCK keeps the open itself from waiting on a pipe).
-    Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // or never end.
+    const FileDescriptor in = OpenRegularFileForReading(source);
     struct stat from
     {
     };
-    if (in.get() < 0 || ::fstat(in.get(), &from) != 0 || !S_ISREG(from.st_mode))
+    if (!in.IsOpen() || ::fstat(in.Get(), &from) != 0)
         return false;
     const std::uint64_t total = static_cast<std::uint64_t>(from.st_size);
     if (observer)
@@ -120,20 +81,20 @@ bool CopyFileReplacing(const std::string& source, const std::string& dest, const
         return true;
     }
 
-    Fd out(::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (out.get() < 0)
+    FileDescriptor out(::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (out.Get() < 0)
         return false;
 
     std::uint64_t done = 0;
     bool ok = false;
-    if (::ioctl(out.get(), FICLONE, in.get()) == 0) {
+    if (::ioctl(out.Get(), FICLONE, in.Get()) == 0) {
         done = total;
         ok = true;
     } else {
         bool kernelCopy = true;
         ok = true;
         while (kernelCopy) {
-            ssize_t n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, kChunk, 0);
+            ssize_t n = ::copy_file_range(in.Get(), nullptr, out.Get(), nullptr, kChunk, 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -155,9 +116,9 @@ bool CopyFileReplacing(const std::string& source, const std::string& dest, const
                 observer(done, total);
         }
         if (ok)
-            ok = ReadWriteLoop(in.get(), out.get(), done, total, observer);
+            ok = ReadWriteLoop(in.Get(), out.Get(), done, total, observer);
     }
-    if (!out.close())
+    if (!out.Close())
         ok = false;
     if (ok && observer)
         observer(done, total);

@@ -19,10 +19,6 @@ using CopyObserver = std::function<void(std::uint64_t done, std::uint64_t total)
 // written whole.
 bool CopyFileReplacing(const std::string& source, const std::string& dest, const CopyObserver& observer = {});
 
-// Writes all of bytes to fd, going on after short writes and interruptions. False on
-// any write error or a write that makes no progress (a full disk).
-bool WriteAll(int fd, std::string_view bytes);
-
 // Size of a regular file, 0 for anything else.
 std::uint64_t RegularFileSize(const std::string& path);
 

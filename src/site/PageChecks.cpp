@@ -1,6 +1,7 @@
 #include "site/PageChecks.h"
 
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
+#include "base/PosixFile.h"
 #include "project/Project.h"
 #include "res/StringTable.h"
 #include "site/PathHelpers.h"
@@ -16,6 +17,10 @@ PageCheck CheckProjectToOpen(bool openExisting, const std::string& path)
         return {res::IDS_NO_PROJECT_FILE, {}, MessageIcon::Warning};
     if (!FileExists(path))
         return {res::IDS_PROJECT_NOT_FOUND, path, MessageIcon::Error};
+    // A named pipe or a device would make the reader wait for ever; a file without
+    // read permission would open as an empty project.
+    if (!OpenRegularFileForReading(path).IsOpen())
+        return {res::IDS_PROJECT_NOT_READ, path, MessageIcon::Error};
     return {};
 }
 

@@ -22,7 +22,8 @@ struct PageCheck
     bool Passed() const { return stringId == 0; }
 };
 
-// Create or open: opening an existing project needs a path to a file that exists.
+// Create or open: opening an existing project needs a path to a regular file that
+// exists and can be read.
 PageCheck CheckProjectToOpen(bool openExisting, const std::string& path);
 // Page size: one of the two widths is chosen.
 PageCheck CheckPageSize(const Project& project);

@@ -1,7 +1,7 @@
 #include "site/SiteWriter.h"
-#include "project/AsciiText.h"
+#include "base/AsciiText.h"
 
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
 #include "project/Project.h"
 #include "res/StringTable.h"
 #include "site/FileCopy.h"

@@ -1,7 +1,7 @@
 #include "site/TemplateCatalogue.h"
-#include "project/AsciiText.h"
+#include "base/AsciiText.h"
 
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
 
 #include <algorithm>
 #include <array>

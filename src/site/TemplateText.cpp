@@ -1,13 +1,11 @@
 #include "site/TemplateText.h"
-#include "site/FileCopy.h"
 
+#include "base/PosixFile.h"
 #include "res/StringTable.h"
 #include "site/SiteReporter.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestrune {
 namespace {
@@ -87,28 +85,13 @@ bool ExpandFirstBlock(std::string& text, std::string_view beginMarker, std::stri
 bool ReadTemplateFile(const std::string& path, std::string& text, SiteReporter& reporter)
 {
     text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st
-    {
-    };
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        ShowFileError(reporter, res::IDS_FILE_READ_ERROR, path);
-        return false;
-    }
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (got < bytes.size()) {
+    std::uint64_t size = 0;
+    const FileDescriptor fd = OpenRegularFileForReading(path, &size);
+    std::string bytes;
+    // The whole file as its size said when opened; a file that shrank meanwhile is
+    // as unreadable as one that cannot be opened.
+    if (!fd.IsOpen() || size > SIZE_MAX || !ReadAll(fd.Get(), static_cast<size_t>(size), bytes) ||
+        bytes.size() < size) {
         ShowFileError(reporter, res::IDS_FILE_READ_ERROR, path);
         return false;
     }
@@ -121,9 +104,9 @@ bool ReadTemplateFile(const std::string& path, std::string& text, SiteReporter& 
 
 bool WritePageFile(const std::string& path, std::string_view text, SiteReporter& reporter)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && WriteAll(fd, text);
-    if (fd >= 0 && ::close(fd) != 0)
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    bool ok = fd.IsOpen() && WriteAll(fd.Get(), text);
+    if (!fd.Close())
         ok = false;
     if (!ok)
         ShowFileError(reporter, res::IDS_FILE_WRITE_ERROR, path);

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "ui/Resources.h"

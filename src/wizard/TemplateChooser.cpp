@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
 #include "site/TemplateCatalogue.h"
 #include "ui/Colors.h"
 #include "ui/DialogBuilder.h"

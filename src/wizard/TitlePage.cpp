@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "site/PathHelpers.h"

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QListWidget>
 
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
 #include "res/ControlIds.h"
 #include "res/DialogTemplate.h"
 #include "res/StringTable.h"

@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
 #include "project/ProjectFile.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"

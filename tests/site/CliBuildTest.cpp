@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace kestrune::test {
@@ -160,6 +162,20 @@ TEST_F(CliBuild, ReportedFailuresExitWithOne)
     run = Cli(BuildArgs("/proc/no/such/site"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("could not be found or created"), std::string::npos) << run.err;
+}
+
+// A named pipe or a device as the project: refused at once, never waited on (the
+// outer timeout turns a hang into a failure instead of a stuck test run).
+TEST_F(CliBuild, PipeOrDeviceAsProjectCannotBeRead)
+{
+    const std::string pipe = dir / "pipe.ksp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+        const CliRun run = RunShell("timeout 60 '" + std::string(CliPath()) + "' build '" + path + "' '" + site + "'");
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_NE(run.err.find("The project file '" + path + "' could not be read."), std::string::npos) << run.err;
+        EXPECT_FALSE(Exists(site)) << path;
+    }
 }
 
 // A disk that fills part-way: files may grow to 64 KiB only, in the tool's process alone.

@@ -1,5 +1,7 @@
 #include "site/FileCopy.h"
 
+#include "base/PosixFile.h"
+
 #include "SiteTestSupport.h"
 #include "support/Process.h"
 

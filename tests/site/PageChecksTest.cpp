@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 using namespace kestrune;
 using kestrune::test::TempDir;
 
@@ -46,6 +48,12 @@ TEST(PageChecks, EachPageAnswersItsOwnMessage)
     ExpectCheck(CheckProjectToOpen(true, missing), {res::IDS_PROJECT_NOT_FOUND, missing, MessageIcon::Error},
                 "missing project");
     ExpectCheck(CheckProjectToOpen(true, project), {0, {}, {}}, "existing project");
+    // A pipe would keep the reader waiting for a writer: refused before any read.
+    const std::string pipe = dir / "pipe.ksp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ExpectCheck(CheckProjectToOpen(true, pipe), {res::IDS_PROJECT_NOT_READ, pipe, MessageIcon::Error}, "pipe");
+    ExpectCheck(CheckProjectToOpen(true, "/dev/null"), {res::IDS_PROJECT_NOT_READ, "/dev/null", MessageIcon::Error},
+                "device");
     ExpectCheck(CheckProjectToOpen(true, dir.path()), {res::IDS_PROJECT_NOT_FOUND, dir.path(), MessageIcon::Error},
                 "a folder is no project file");
 

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 
@@ -294,6 +296,8 @@ private slots:
             QString quoted;
         };
         const QString missing = path(QStringLiteral("nothing/here.ksp"));
+        const QString pipe = path(QStringLiteral("pipe.ksp"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         const std::vector<Case> cases = {
             {"open without path",
              1,
@@ -308,6 +312,12 @@ private slots:
                  Ctl<QLineEdit>(f.GetCreateOrOpenPage(), ctl::create_or_open::kPath)->setText(missing);
              },
              res::IDS_PROJECT_NOT_FOUND, missing},
+            {"open a named pipe", 1,
+             [&](WizardFrame& f) {
+                 Ctl<QRadioButton>(f.GetCreateOrOpenPage(), ctl::create_or_open::kOpenExisting)->click();
+                 Ctl<QLineEdit>(f.GetCreateOrOpenPage(), ctl::create_or_open::kPath)->setText(pipe);
+             },
+             res::IDS_PROJECT_NOT_READ, pipe},
             {"no page size", 2, [](WizardFrame&) {}, res::IDS_SELECT_PAGE_SIZE, {}},
             {"no template for 1024",
              3,

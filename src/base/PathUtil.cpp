@@ -1,4 +1,4 @@
-#include "project/PathUtil.h"
+#include "base/PathUtil.h"
 
 namespace kestrune {
 
