@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "base/AsciiText.h"
+#include "convert/FfmpegCopyMaker.h"
 
 #include "base/PathUtil.h"
 #include "project/Project.h"
@@ -46,6 +47,8 @@ struct BuildOptions
     bool flashButton = false;
     bool overwrite = false;
     bool quiet = false;
+    bool noConvert = false;
+    int jobs = 0;
 };
 
 // Messages on standard error, questions answered from the command line, progress as
@@ -109,16 +112,22 @@ public:
     {
         if (!m_showProgress)
             return;
-        const int percent = step.bytesTotal == 0 ? 100 : static_cast<int>(step.bytesDone * 100 / step.bytesTotal);
-        if (percent == m_lastPercent && step.file == m_lastFile)
+        const std::uint64_t done = step.workTotal ? step.workDone : step.bytesDone;
+        const std::uint64_t total = step.workTotal ? step.workTotal : step.bytesTotal;
+        const int percent = total == 0 ? 100 : static_cast<int>(std::min(done, total) * 100 / total);
+        const char* what = step.step == BuildStep::Convert  ? "converting "
+                           : step.step == BuildStep::Poster ? "poster of "
+                                                            : "";
+        const std::string line = what + step.file;
+        if (percent == m_lastPercent && line == m_lastFile)
             return;
         m_lastPercent = percent;
-        m_lastFile = step.file;
+        m_lastFile = line;
         std::cerr << "\r\033[K["
                   << (percent < 10    ? "  "
                       : percent < 100 ? " "
                                       : "")
-                  << percent << "%] " << step.file << std::flush;
+                  << percent << "%] " << line << std::flush;
         m_lineOpen = true;
     }
 
@@ -214,11 +223,22 @@ int RunBuild(const BuildOptions& options)
     ctx.templatesFolder = templates;
     ctx.reporter = &reporter;
     ctx.insertGetFlashButton = project.IsGetFlashButtonWanted();
+    // Browser-playable copies unless the command line or the project turns them off.
+    std::unique_ptr<FfmpegCopyMaker> playable;
+    if (!options.noConvert && project.ConvertVideos) {
+        FfmpegCopyOptions convert;
+        convert.jobs = options.jobs;
+        playable = std::make_unique<FfmpegCopyMaker>(convert);
+        ctx.playable = playable.get();
+    }
     if (!BuildSite(project, dest, ctx))
         return kExitFailure;
     if (!options.quiet) {
         reporter.EndProgressLine();
         std::cout << "Built " << project.GetVideoCount() << " video page(s) in " << dest << '\n';
+        if (playable && (playable->Conversions() > 0 || playable->CacheHits() > 0))
+            std::cout << "Browser-playable copies: " << playable->Conversions() << " converted, "
+                      << playable->CacheHits() << " from the cache\n";
     }
     return kExitOk;
 }
@@ -278,6 +298,11 @@ void RegisterSiteCommands(CLI::App& app, Action& action)
                          "WIDTHxHEIGHT for videos whose size cannot be read (default: the page size)");
     buildCmd->add_flag("--overwrite", build->overwrite, "Build into a folder that is not empty");
     buildCmd->add_flag("--quiet,-q", build->quiet, "No progress, notes or summary; errors only");
+    buildCmd->add_flag("--no-convert", build->noConvert,
+                       "Make no browser-playable MP4 copies (by default AVI and WMV videos get one, with a poster, "
+                       "when ffmpeg is installed)");
+    buildCmd->add_option("--jobs,-j", build->jobs, "Conversions at once (default: one per processor core)")
+        ->check(CLI::Range(1, 64));
     buildCmd->callback([build, &action] { action = [build] { return RunBuild(*build); }; });
 
     auto templates = std::make_shared<TemplatesOptions>();

@@ -60,6 +60,8 @@ public:
     void EnableGetFlashButton(bool enable);
     // True exactly when the box is enabled and checked.
     bool IsGetFlashButtonWanted() const { return GetFlashButtonEnabled && GetFlashButtonChecked; }
+    // Make browser-playable MP4 copies of the videos that need them.
+    bool ConvertVideos = true;
 
 private:
     std::vector<VideoEntry> m_videos;

@@ -23,6 +23,7 @@ constexpr std::string_view kTitlePage = "TitlePage";
 constexpr std::string_view kVideoFiles = "VideoFiles";
 constexpr std::string_view kSiteBuild = "SiteBuild";
 constexpr std::string_view kDestinationFolder = "DestinationFolder";
+constexpr std::string_view kConvertVideos = "ConvertVideos";
 constexpr std::string_view kPageWidth = "PageWidth";
 constexpr std::string_view kTemplateName = "TemplateName";
 constexpr std::string_view kTitleText = "TitleText";
@@ -168,6 +169,7 @@ void ReadProjectText(std::string_view bytes, ProjectFileContents& out)
         UnescapeProjectText(ini.GetString(kSiteBuild, kDestinationFolder, "", kDestinationFolderBuffer));
     out.isProject = ini.HoldsNothing() || ini.HasSection(kTemplateDesign) || ini.HasSection(kTitlePage) ||
                     ini.HasSection(kVideoFiles) || ini.HasSection(kSiteBuild);
+    out.convertVideos = ini.GetInt(kSiteBuild, kConvertVideos, 1) != 0;
 }
 
 bool ReadProjectFile(const std::string& path, ProjectFileContents& out)
@@ -195,6 +197,7 @@ void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, Pr
             project.AddVideo(v.VideoFile, v.VideoTitle);
     }
     project.DestinationFolder = in.destinationFolder;
+    project.ConvertVideos = in.convertVideos;
     project.SaveProjectPath = path;
 }
 
@@ -216,6 +219,7 @@ bool FormatProjectFile(const Project& project, std::string& text)
         ini.WriteString(kVideoFiles, Numbered("VideoTitle", i + 1), EscapeProjectText(project.GetVideoTitle(i)));
     }
     ini.WriteString(kSiteBuild, kDestinationFolder, EscapeProjectText(project.DestinationFolder));
+    ini.WriteString(kSiteBuild, kConvertVideos, project.ConvertVideos ? "1" : "0");
     text = ini.Text();
     return true;
 }

@@ -9,10 +9,11 @@
 //   [TemplateDesign] PageWidth=%i, TemplateName
 //   [TitlePage]      TitleText, DescriptionText, PictureFilePath   (escaped)
 //   [VideoFiles]     VideoFile1, VideoTitle1 (escaped), VideoFile2, ...
-//   [SiteBuild]      DestinationFolder (escaped)
+//   [SiteBuild]      DestinationFolder (escaped), ConvertVideos=1|0
 // Values are read at most 255 / 1999 / 9999 / 259 / 259 / 999 / 259 characters long
 // as stored (before decoding); longer stored values are cut. Files written before
-// [SiteBuild] existed lack it, which reads as an empty destination folder.
+// [SiteBuild] existed lack it, which reads as an empty destination folder and
+// ConvertVideos on.
 
 #include "project/Project.h"
 
@@ -48,6 +49,7 @@ struct ProjectFileContents
     // opened as an (empty) project, nor overwritten by saving one. An empty file is a
     // project: it opens as a new one.
     bool isProject = true;
+    bool convertVideos = true;      // [SiteBuild] ConvertVideos: 0 is off, anything else on
 };
 
 // Keeps multi-line text and the INI's own special characters on one line: codes 1 to
@@ -68,8 +70,8 @@ bool ReadProjectFile(const std::string& path, ProjectFileContents& out);
 void ReadProjectText(std::string_view bytes, ProjectFileContents& out);
 
 // The frame's rules for opening a project: the page width always (SetPageWidth), the
-// template name only when the file holds one, the title page fields and the
-// destination folder always, the video list only when `path` differs from
+// template name only when the file holds one, the title page fields, the
+// destination folder and ConvertVideos always, the video list only when `path` differs from
 // `loadedProjectPath` without regard to ASCII case (which then becomes `path`), and
 // SaveProjectPath = path. The caller refuses a file that is not a project first.
 void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, Project& project,

@@ -6,7 +6,7 @@
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 39> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 43> kStrings{{
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -38,6 +38,12 @@ constexpr std::array<std::pair<int, std::string_view>, 39> kStrings{{
     {127, "Please specify a project file before continuing."},
     {128, "The video file '%s' could not be found.\nPlease correct this before continuing."},
     {129, "Get Flash Player"},
+    {150, "The videos were not converted for web browsers, because the program '%s' was not found. Install it (the "
+          "Debian package is called ffmpeg) and create the website again, so that AVI and WMV videos play in "
+          "browsers."},
+    {151, "These videos could not be converted for web browsers; their pages offer the original file instead:\n%s"},
+    {152, "Make the videos play in web browsers (convert to MP4)"},
+    {153, "Creating the website was cancelled. Nothing more was written to the folder."},
     {170, "'%s' is not a Kestrune project."},
     {171, "The help file '%s' could not be opened."},
     {172, "The web site is ready in '%s'."},

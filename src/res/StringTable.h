@@ -50,6 +50,11 @@ enum StringId : int
     IDS_NO_PROJECT_FILE = 127,
     IDS_VIDEO_NOT_FOUND = 128,
     IDS_GET_FLASH_PLAYER = 129,
+    // Browser-playable copies (second release).
+    IDS_CONVERT_PROGRAM_MISSING = 150,
+    IDS_VIDEOS_NOT_CONVERTED = 151,
+    IDS_CONVERT_VIDEOS = 152,
+    IDS_BUILD_CANCELLED = 153,
     // Texts the wizard shows beyond the first release's table.
     IDS_NOT_A_PROJECT = 170,
     IDS_HELP_NOT_OPENED = 171,

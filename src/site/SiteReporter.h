@@ -23,8 +23,18 @@ enum class MessageIcon
     Question,
 };
 
-// One step of a long copy run: the file being copied (its name in the destination
-// folder) and the bytes done so far, of that file and of the whole run.
+// What the run is doing for the file it names.
+enum class BuildStep
+{
+    Copy,    // copying a file into the site
+    Convert, // making a video's browser-playable copy
+    Poster,  // taking the poster picture of that copy
+};
+
+// One step of a long run: the file being worked on (its name in the destination
+// folder; several names when conversions run side by side) and the bytes copied so
+// far, of that file and of the whole run. The work fields measure the whole run, the
+// conversions included, for a progress bar and a time-left estimate.
 struct CopyProgress
 {
     std::string file;
@@ -32,6 +42,9 @@ struct CopyProgress
     std::uint64_t fileBytesTotal = 0;
     std::uint64_t bytesDone = 0;  // across the whole run
     std::uint64_t bytesTotal = 0; // across the whole run; never below bytesDone
+    BuildStep step = BuildStep::Copy;
+    std::uint64_t workDone = 0;  // copies in bytes plus conversions in a weight of their own
+    std::uint64_t workTotal = 0; // never below workDone
 };
 
 class SiteReporter

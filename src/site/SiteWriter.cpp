@@ -2,6 +2,8 @@
 #include "base/AsciiText.h"
 
 #include "base/PathUtil.h"
+#include "convert/PlayableCopies.h"
+#include "convert/PlayableDecision.h"
 #include "project/Project.h"
 #include "res/StringTable.h"
 #include "site/FileCopy.h"
@@ -10,8 +12,10 @@
 #include "site/TemplateText.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 namespace kestrune {
 namespace {
@@ -34,6 +38,19 @@ constexpr const char* kPlayerWidth = "_INSERT_PLAYER_WIDTH_";
 constexpr const char* kPlayerHeight = "_INSERT_PLAYER_HEIGHT_";
 constexpr const char* kVideoFileName = "_INSERT_VIDEO_FILE_NAME_";
 constexpr const char* kControlBar = "ctrlbar.swf";
+constexpr const char* kPlayableFileName = "_INSERT_PLAYABLE_FILE_NAME_";
+constexpr const char* kPosterFileName = "_INSERT_POSTER_FILE_NAME_";
+constexpr const char* kPlayableBegin = "_PLAYABLE_BLOCK_BEGIN_";
+constexpr const char* kPlayableEnd = "_PLAYABLE_BLOCK_END_";
+constexpr const char* kOriginalBegin = "_ORIGINAL_PLAYER_BLOCK_BEGIN_";
+constexpr const char* kOriginalEnd = "_ORIGINAL_PLAYER_BLOCK_END_";
+
+// A conversion weighs this much per byte of its source in the run's work, against one
+// per byte copied: converting takes some hundred times longer than copying (measured
+// on DV and MPEG-4 AVI files; see the conversion notes), and a wrong guess only bends
+// the time-left estimate, which corrects itself as the run goes.
+constexpr std::uint64_t kConversionWeightPerByte = 100;
+constexpr std::uint64_t kMinConversionWeight = std::uint64_t{1} << 26;
 
 // Media Player's control bar below the picture.
 constexpr int kMediaPlayerControlsHeight = 46;
@@ -57,6 +74,43 @@ std::string FolderPart(const std::string& path)
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
 
+bool Cancelled(const SiteContext& ctx)
+{
+    return ctx.cancel && ctx.cancel->load();
+}
+
+// Stops a run on Cancel: conversions still running are killed and their temporary
+// files removed before the writer returns.
+bool StopCancelled(SiteContext& ctx)
+{
+    if (ctx.playable)
+        ctx.playable->Cancel();
+    ctx.cancelled = true;
+    return false;
+}
+
+// The conversions' share of the run's work done so far.
+std::uint64_t ConversionWorkDone(const SiteContext& ctx)
+{
+    if (!ctx.playable || ctx.conversionWeights.empty())
+        return 0;
+    const std::vector<PlayableStatus> status = ctx.playable->Status();
+    std::uint64_t done = 0;
+    for (size_t i = 0; i < status.size() && i < ctx.conversionWeights.size(); ++i)
+        done += static_cast<std::uint64_t>(static_cast<double>(ctx.conversionWeights[i]) *
+                                           std::clamp(status[i].fraction, 0.0, 1.0));
+    return done;
+}
+
+void FillWork(const SiteContext& ctx, CopyProgress& step)
+{
+    std::uint64_t weights = 0;
+    for (std::uint64_t w : ctx.conversionWeights)
+        weights += w;
+    step.workDone = step.bytesDone + ConversionWorkDone(ctx);
+    step.workTotal = std::max(step.workDone, step.bytesTotal + std::max(ctx.workPlanned, weights));
+}
+
 // One copy into the site, its bytes counted into the run's progress.
 bool CopyIntoSite(SiteContext& ctx, const std::string& source, const std::string& dest, const std::string& name)
 {
@@ -70,6 +124,7 @@ bool CopyIntoSite(SiteContext& ctx, const std::string& source, const std::string
         step.fileBytesTotal = std::max(done, total);
         step.bytesDone = base + done;
         step.bytesTotal = std::max(ctx.bytesTotal, base + done);
+        FillWork(ctx, step);
         ctx.reporter->Progress(step);
     };
     const bool ok = CopyFileReplacing(source, dest, observer);
@@ -81,6 +136,80 @@ bool CopyIntoSite(SiteContext& ctx, const std::string& source, const std::string
 std::string ControlBarBeside(const std::string& videoFile)
 {
     return FindFileNoCase(FolderPart(videoFile), kControlBar);
+}
+
+// Percent-encodes a file name for an address in a page: unreserved characters stay,
+// everything else (quotes, '#', '%', '?', spaces, UTF-8 bytes) becomes %XX, so a name
+// can neither end the attribute nor become part of the address's query or fragment.
+std::string UrlEncodeFileName(const std::string& name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The embed template of a video, found in the templates folder (empty when missing).
+std::string EmbedTemplatePath(const std::string& templates, const std::string& videoFile)
+{
+    return FindFileNoCase(templates, EmbedTemplateForVideo(videoFile));
+}
+
+// For reads whose failure is reported later, by the step that needs the file.
+class SilentReporter : public SiteReporter
+{
+public:
+    void ShowFileError(int, const std::string&) override {}
+    void ShowMessage(int, const std::string&, MessageIcon) override {}
+    bool AskYesNo(int, const std::string&) override { return false; }
+    VideoDimensions AskVideoDimensions(const std::string&, VideoDimensions proposed) override { return proposed; }
+};
+
+// Whether a page made from this template text can play a playable copy.
+bool TemplateTakesPlayableCopy(const std::string& text)
+{
+    return text.find(kPlayableFileName) != std::string::npos;
+}
+
+// Whether the run will ask for a playable copy of this video.
+bool WantsPlayableCopy(const SiteContext& ctx, const std::string& source, const std::string& templateText)
+{
+    return ctx.playable && NeedsPlayableCopy(source) && TemplateTakesPlayableCopy(templateText);
+}
+
+std::uint64_t ConversionWeight(const std::string& source)
+{
+    return std::max(kMinConversionWeight, RegularFileSize(source) * kConversionWeightPerByte);
+}
+
+// The player part of a page: the HTML5 player of the playable copy and its poster
+// when there is one, the template's plain player otherwise. A template without the
+// blocks keeps what it has.
+void ChoosePlayer(std::string& text, const std::optional<std::pair<std::string, std::string>>& playable,
+                  const std::string& copyName)
+{
+    if (playable) {
+        ReplaceAll(text, kPlayableFileName, UrlEncodeFileName(playable->first));
+        ReplaceAll(text, kPosterFileName, UrlEncodeFileName(playable->second));
+        RemoveBlockMarkers(text, kPlayableBegin, kPlayableEnd);
+        RemoveFirstBlock(text, kOriginalBegin, kOriginalEnd);
+    } else {
+        if (!RemoveFirstBlock(text, kPlayableBegin, kPlayableEnd)) {
+            // Placeholders outside a block: the original is the best there is to name.
+            ReplaceAll(text, kPlayableFileName, copyName);
+            ReplaceAll(text, kPosterFileName, "");
+        }
+        RemoveBlockMarkers(text, kOriginalBegin, kOriginalEnd);
+    }
 }
 
 std::uint64_t VideoBytes(const Project& project)
@@ -260,9 +389,100 @@ VideoDimensions FitPlayerSize(VideoDimensions size, int pageWidth, VideoKind kin
 
 void PlanSiteBytes(const Project& project, SiteContext& ctx)
 {
-    ctx.bytesTotal = ctx.bytesDone + VideoBytes(project) + FrameBytes(project, TemplatesFolderOf(ctx));
+    const std::string templates = TemplatesFolderOf(ctx);
+    ctx.bytesTotal = ctx.bytesDone + VideoBytes(project) + FrameBytes(project, templates);
+    ctx.workPlanned = 0;
+    if (ctx.playable && ctx.playable->MissingProgram().empty()) {
+        for (int i = 0; i < project.GetVideoCount(); ++i) {
+            const std::string source = MakeSeparatorsNative(project.GetVideoFile(i));
+            if (!NeedsPlayableCopy(source))
+                continue;
+            std::string text;
+            const std::string embed = EmbedTemplatePath(templates, source);
+            SilentReporter silent;
+            if (!embed.empty() && ReadTemplateFile(embed, text, silent) && TemplateTakesPlayableCopy(text))
+                ctx.workPlanned += ConversionWeight(source);
+        }
+    }
     ctx.planned = true;
 }
+
+void ReportConversionProblems(const SiteContext& ctx)
+{
+    if (!ctx.reporter)
+        return;
+    if (!ctx.missingProgram.empty())
+        ctx.reporter->ShowMessage(res::IDS_CONVERT_PROGRAM_MISSING, ctx.missingProgram, MessageIcon::Warning);
+    if (!ctx.unplayable.empty()) {
+        std::string list;
+        for (const auto& [video, reason] : ctx.unplayable) {
+            if (!list.empty())
+                list += '\n';
+            list += video;
+            if (!reason.empty()) {
+                // ffmpeg's first line says enough; the rest would swamp the message.
+                list += " (" + reason.substr(0, reason.find('\n')) + ")";
+            }
+        }
+        ctx.reporter->ShowMessage(res::IDS_VIDEOS_NOT_CONVERTED, list, MessageIcon::Warning);
+    }
+}
+
+std::string MakePlayableCopyName(const std::string& videoFile, int index)
+{
+    std::string name = MakeVideoPageName(videoFile, index);
+    return name.substr(0, name.size() - 4) + ".play.mp4";
+}
+
+std::string MakePosterName(const std::string& videoFile, int index)
+{
+    std::string name = MakeVideoPageName(videoFile, index);
+    return name.substr(0, name.size() - 4) + ".poster.jpg";
+}
+
+namespace {
+
+// A player page whose text waits for its video's playable copy.
+struct PendingPage
+{
+    std::string path;
+    std::string text;
+    std::string copyName;
+    std::string videoFile; // as the project names it
+    std::string playableName;
+    std::string posterName;
+    size_t request = 0;
+};
+
+// Waits for the playable copies, reporting their progress; false when cancelled.
+bool WaitForPlayableCopies(SiteContext& ctx, const std::vector<PendingPage>& pending)
+{
+    using namespace std::chrono_literals;
+    while (!ctx.playable->Wait(100ms)) {
+        if (Cancelled(ctx))
+            return StopCancelled(ctx);
+        const std::vector<PlayableStatus> status = ctx.playable->Status();
+        CopyProgress step;
+        step.step = BuildStep::Convert;
+        for (const PendingPage& page : pending) {
+            if (page.request >= status.size())
+                continue;
+            const PlayableStatus& s = status[page.request];
+            if (s.step != PlayableStep::Converting && s.step != PlayableStep::Poster)
+                continue;
+            if (step.file.empty() && s.step == PlayableStep::Poster)
+                step.step = BuildStep::Poster;
+            step.file += (step.file.empty() ? "" : ", ") + page.copyName;
+        }
+        step.bytesDone = ctx.bytesDone;
+        step.bytesTotal = std::max(ctx.bytesTotal, ctx.bytesDone);
+        FillWork(ctx, step);
+        ctx.reporter->Progress(step);
+    }
+    return !Cancelled(ctx) || StopCancelled(ctx);
+}
+
+} // namespace
 
 bool WriteVideoPages(const Project& project, const std::string& destFolder, SiteContext& ctx)
 {
@@ -277,7 +497,21 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
     if (!ctx.planned)
         ctx.bytesTotal += VideoBytes(project);
 
+    std::vector<PendingPage> pending;
+    // A run that fails half-way leaves no conversion running behind it.
+    struct StopConversionsOnFailure
+    {
+        PlayableCopyMaker* maker;
+        bool done = false;
+        ~StopConversionsOnFailure()
+        {
+            if (maker && !done)
+                maker->Cancel();
+        }
+    } guard{ctx.playable};
     for (int i = 0; i < project.GetVideoCount(); ++i) {
+        if (Cancelled(ctx))
+            return StopCancelled(ctx);
         const std::string source = MakeSeparatorsNative(project.GetVideoFile(i));
         if (!FileExists(source)) {
             reporter.ShowMessage(res::IDS_VIDEO_NOT_FOUND, project.GetVideoFile(i), MessageIcon::Error);
@@ -312,12 +546,60 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
         size = FitPlayerSize(size, pageWidth, kind);
 
         std::string text;
-        if (!ReadTemplateFile(FindFileNoCase(templates, EmbedTemplateForVideo(source)), text, reporter))
+        if (!ReadTemplateFile(EmbedTemplatePath(templates, source), text, reporter))
             return false;
         ReplaceAll(text, kPlayerWidth, std::to_string(size.width));
         ReplaceAll(text, kPlayerHeight, std::to_string(size.height));
         ReplaceAll(text, kVideoFileName, copyName);
-        if (!WritePageFile(dest + MakeVideoPageName(source, i), text, reporter))
+        const std::string pagePath = dest + MakeVideoPageName(source, i);
+
+        if (WantsPlayableCopy(ctx, source, text)) {
+            if (const std::string missing = ctx.playable->MissingProgram(); !missing.empty()) {
+                ctx.missingProgram = missing;
+            } else {
+                // The conversion runs in the background while the next videos are
+                // copied; the page is written once it is known whether it succeeded.
+                PendingPage page;
+                page.path = pagePath;
+                page.text = std::move(text);
+                page.copyName = copyName;
+                page.videoFile = project.GetVideoFile(i);
+                page.playableName = MakePlayableCopyName(source, i);
+                page.posterName = MakePosterName(source, i);
+                PlayableRequest request;
+                request.source = source;
+                request.videoOut = dest + page.playableName;
+                request.posterOut = dest + page.posterName;
+                request.label = copyName;
+                page.request = ctx.playable->Add(request);
+                ctx.conversionWeights.resize(std::max(ctx.conversionWeights.size(), page.request + 1), 0);
+                ctx.conversionWeights[page.request] = ConversionWeight(source);
+                pending.push_back(std::move(page));
+                continue;
+            }
+        }
+        ChoosePlayer(text, std::nullopt, copyName);
+        if (!WritePageFile(pagePath, text, reporter))
+            return false;
+    }
+
+    if (pending.empty()) {
+        guard.done = true;
+        return true;
+    }
+    if (!WaitForPlayableCopies(ctx, pending))
+        return false;
+    guard.done = true;
+    const std::vector<PlayableStatus> status = ctx.playable->Status();
+    for (PendingPage& page : pending) {
+        const PlayableStatus& result = status.at(page.request);
+        if (result.step == PlayableStep::Done) {
+            ChoosePlayer(page.text, std::make_pair(page.playableName, page.posterName), page.copyName);
+        } else {
+            ChoosePlayer(page.text, std::nullopt, page.copyName);
+            ctx.unplayable.emplace_back(page.videoFile, result.message);
+        }
+        if (!WritePageFile(page.path, page.text, reporter))
             return false;
     }
     return true;
@@ -327,6 +609,8 @@ bool WriteSiteFrames(const Project& project, const std::string& destFolder, Site
 {
     if (!ctx.reporter)
         return false;
+    if (Cancelled(ctx))
+        return StopCancelled(ctx);
     const std::string& name = project.TemplateName;
     if (name.empty())
         return false;
@@ -383,7 +667,10 @@ bool BuildSite(const Project& project, const std::string& destFolder, SiteContex
         return false;
     }
     PlanSiteBytes(project, ctx);
-    return WriteVideoPages(project, destFolder, ctx) && WriteSiteFrames(project, destFolder, ctx);
+    if (!WriteVideoPages(project, destFolder, ctx) || !WriteSiteFrames(project, destFolder, ctx))
+        return false;
+    ReportConversionProblems(ctx);
+    return true;
 }
 
 } // namespace kestrune

@@ -15,12 +15,15 @@
 #include "media/VideoFilePropReader.h"
 #include "site/SiteReporter.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kestrune {
 
 class Project;
+class PlayableCopyMaker;
 
 struct SiteContext
 {
@@ -36,6 +39,27 @@ struct SiteContext
     std::uint64_t bytesDone = 0;
     std::uint64_t bytesTotal = 0;
     bool planned = false;
+
+    // Browser-playable copies: for each video that browsers cannot play as it is, and
+    // whose embed template has the playable-copy placeholders, the maker makes
+    // PAGE.play.mp4 and PAGE.poster.jpg beside the page, and the page plays them. Null:
+    // no copies, every page as the template's plain player.
+    PlayableCopyMaker* playable = nullptr;
+    // Set from another thread to stop the run at once: conversions are killed, their
+    // temporary files removed, and nothing more is written. The writers then answer
+    // false without a message and set cancelled.
+    const std::atomic<bool>* cancel = nullptr;
+    bool cancelled = false;
+
+    // Left by the writers: the program that copies needed and that is missing (empty
+    // when none was), and the videos (as the project names them) whose copy failed, with
+    // the reason. Their pages use the plain player.
+    std::string missingProgram;
+    std::vector<std::pair<std::string, std::string>> unplayable;
+
+    // Conversion work, in the units of CopyProgress::workTotal; kept by the writers.
+    std::uint64_t workPlanned = 0;
+    std::vector<std::uint64_t> conversionWeights; // per request of the maker
 };
 
 // The wizard's last step in one call: message 117 for an empty folder, 116 when it
@@ -44,8 +68,18 @@ struct SiteContext
 bool BuildSite(const Project& project, const std::string& destFolder, SiteContext& ctx);
 
 // Adds up the bytes the two writers will copy (videos, "ctrlbar.swf" files, picture,
-// frameset twice, support files) into ctx.bytesTotal and marks the context planned.
+// frameset twice, support files) into ctx.bytesTotal, and the conversions' weight into
+// ctx.workPlanned, and marks the context planned.
 void PlanSiteBytes(const Project& project, SiteContext& ctx);
+
+// After a run that succeeded: one warning naming the missing conversion program, and
+// one listing the videos whose playable copy failed. Nothing when there is neither.
+void ReportConversionProblems(const SiteContext& ctx);
+
+// The file names of a video's playable copy and poster in D: the page name with
+// ".play.mp4" and ".poster.jpg" in place of ".htm" ("Intro_0.play.mp4").
+std::string MakePlayableCopyName(const std::string& videoFile, int index);
+std::string MakePosterName(const std::string& videoFile, int index);
 
 // Player pages: for each video in list order, the copy D + MakeVideoCopyName, the
 // "ctrlbar.swf" beside a Flash movie, the size (probe of the copy, or the reporter's

@@ -76,7 +76,7 @@ test('kestrune-cli lists at least four designs for each page width', () => {
 function buildSite(template, flashButton) {
     const project = path.join(work, `${template.name}-${flashButton ? 'flash' : 'plain'}.ksp`);
     const videos = [
-        { ...media.avi, kind: 'avi', title: 'Opening parade', page: 'parade_0.htm', copy: 'parade_0.avi' },
+        { ...media.avi, kind: 'avi', title: 'Opening parade', page: 'parade_0.htm', copy: 'parade_0.play.mp4' },
         { ...media.swf, kind: 'swf', title: 'Boats at dusk', page: 'boats_1.htm', copy: 'boats_1.swf' },
         { ...media.gif, kind: 'gif', title: 'Fireworks over the bay', page: 'fireworks_2.htm', copy: 'fireworks_2.gif' },
     ];
@@ -91,7 +91,7 @@ function buildSite(template, flashButton) {
     const site = path.join(work, path.basename(project, '.ksp'));
     const args = ['build', project, site, '--templates', templatesDir, '--quiet'];
     if (flashButton) args.push('--flash-button');
-    const result = tools.run(cli, args);
+    const result = tools.run(cli, args, { env: { ...process.env, XDG_CACHE_HOME: path.join(work, 'cache') } });
     assert.equal(result.status, 0, `kestrune-cli build failed:\n${result.stdout}${result.stderr}`);
     return { site, videos };
 }
@@ -114,17 +114,19 @@ function fits(frame) {
     });
 }
 
-// The player element of a page and its size on screen.
+// The player element of a page and its size on screen. An AVI plays its MP4 copy in
+// a player box of the page's size (picture above, download link below).
 function player(frame, kind) {
-    const selector = { avi: 'video', swf: 'object[type="application/x-shockwave-flash"]', gif: 'img' }[kind];
+    const selector = { avi: '.playable', swf: 'object[type="application/x-shockwave-flash"]', gif: 'img' }[kind];
     return frame.evaluate((sel) => {
         const el = document.querySelector(sel);
         if (!el) return null;
         const box = el.getBoundingClientRect();
+        const source = el.querySelector('source');
         return {
-            file: el.getAttribute('src') || el.getAttribute('data'),
-            width: el.getAttribute('width'),
-            height: el.getAttribute('height'),
+            file: source ? source.getAttribute('src') : el.getAttribute('src') || el.getAttribute('data'),
+            width: el.getAttribute('width') ?? String(parseInt(el.style.width, 10)),
+            height: el.getAttribute('height') ?? String(parseInt(el.style.height, 10)),
             shownWidth: Math.round(box.width),
             shownHeight: Math.round(box.height),
             loadedWidth: el.naturalWidth,

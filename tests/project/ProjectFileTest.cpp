@@ -9,6 +9,7 @@
 
 using namespace kestrune::test;
 using kestrune::ApplyProjectFile;
+using kestrune::FormatProjectFile;
 using kestrune::Project;
 using kestrune::ProjectFileContents;
 using kestrune::ReadProjectFile;
@@ -63,8 +64,38 @@ TEST_F(ProjectFileTest, WritesKeysInOrderWithCrLf)
                          "PictureFilePath=/pics/|91|best|93||61|1.jpg\r\n"
                          "[VideoFiles]\r\nVideoFile1=/clips/a.avi\r\nVideoTitle1=First\r\n"
                          "VideoFile2=/clips/b.wmv\r\nVideoTitle2=\r\n"
-                         "[SiteBuild]\r\nDestinationFolder=/sites/|91|summer|93|\r\n");
+                         "[SiteBuild]\r\nDestinationFolder=/sites/|91|summer|93|\r\n"
+                         "ConvertVideos=1\r\n");
     EXPECT_EQ(FilesInDir(), 1u) << "no temporary file left behind";
+}
+
+TEST(ProjectFileRead, ConvertVideosIsOnUnlessTheFileSaysZero)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool convert;
+    };
+    const Case cases[] = {
+        {"file of the first release", "[VideoFiles]\r\nVideoFile1=a.avi\r\n", true},
+        {"on", "[SiteBuild]\r\nConvertVideos=1\r\n", true},
+        {"off", "[SiteBuild]\r\nConvertVideos=0\r\n", false},
+        {"empty value: the default", "[SiteBuild]\r\nConvertVideos=\r\n", true},
+        {"key in another section", "[VideoFiles]\r\nConvertVideos=0\r\n", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(c.text).convertVideos, c.convert) << c.name;
+
+    // Saved off, reopened off; the frame's rules carry it into the project.
+    Project off;
+    off.ConvertVideos = false;
+    std::string text;
+    ASSERT_TRUE(FormatProjectFile(off, text));
+    Project opened;
+    std::string loaded;
+    ApplyProjectFile(Read(text), "/p.ksp", opened, loaded);
+    EXPECT_FALSE(opened.ConvertVideos);
 }
 
 TEST_F(ProjectFileTest, SaveAndReopenKeepsSpecialTextExceptOuterBlanks)

@@ -1,0 +1,200 @@
+#include "convert/ConversionCache.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kestrune {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kVideoSuffix = ".play.mp4";
+constexpr const char* kPosterSuffix = ".poster.jpg";
+constexpr const char* kTemporaryMark = ".part-";
+constexpr auto kStaleTemporaryAge = std::chrono::hours(24);
+
+// FNV-1a: a short, stable name for the settings text (not a security measure: the
+// text itself is ours).
+std::uint64_t Fnv1a(const std::string& text)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string Hex(std::uint64_t value)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i) {
+        text[static_cast<size_t>(i)] = digits[value & 15];
+        value >>= 4;
+    }
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+struct Entry
+{
+    std::uint64_t bytes = 0;
+    fs::file_time_type lastUse = fs::file_time_type::min();
+    std::vector<fs::path> files;
+};
+
+std::map<std::string, Entry> ListEntries(const std::string& folder, bool removeStaleTemporaries)
+{
+    std::map<std::string, Entry> entries;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError))
+            continue;
+        const std::string name = it->path().filename().string();
+        const auto modified = it->last_write_time(fileError);
+        if (fileError)
+            continue;
+        if (name.find(kTemporaryMark) != std::string::npos) {
+            if (removeStaleTemporaries && now - modified > kStaleTemporaryAge)
+                fs::remove(it->path(), fileError);
+            continue;
+        }
+        std::string key;
+        if (EndsWith(name, kVideoSuffix))
+            key = name.substr(0, name.size() - std::string(kVideoSuffix).size());
+        else if (EndsWith(name, kPosterSuffix))
+            key = name.substr(0, name.size() - std::string(kPosterSuffix).size());
+        else
+            continue; // not ours: never touched
+        Entry& entry = entries[key];
+        entry.bytes += it->file_size(fileError);
+        entry.lastUse = std::max(entry.lastUse, modified);
+        entry.files.push_back(it->path());
+    }
+    return entries;
+}
+
+} // namespace
+
+std::optional<SourceIdentity> IdentifySource(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    SourceIdentity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
+std::string CacheKey(const SourceIdentity& source, const std::string& settingsTag)
+{
+    return "d" + std::to_string(source.device) + "-i" + std::to_string(source.inode) + "-s" +
+           std::to_string(source.size) + "-m" + std::to_string(source.mtimeNs) + "-" + Hex(Fnv1a(settingsTag));
+}
+
+std::string DefaultCacheFolder()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/')
+        return (fs::path(xdg) / "kestrune").string();
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return (fs::path(home) / ".cache" / "kestrune").string();
+    return {};
+}
+
+ConversionCache::ConversionCache(std::string folder, std::uint64_t limitBytes)
+    : m_folder(std::move(folder)), m_limit(limitBytes)
+{
+}
+
+bool ConversionCache::Prepare()
+{
+    if (m_folder.empty())
+        return false;
+    std::error_code ec;
+    fs::create_directories(m_folder, ec);
+    return fs::is_directory(m_folder, ec) && ::access(m_folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string ConversionCache::VideoPath(const std::string& key) const
+{
+    return (fs::path(m_folder) / (key + kVideoSuffix)).string();
+}
+
+std::string ConversionCache::PosterPath(const std::string& key) const
+{
+    return (fs::path(m_folder) / (key + kPosterSuffix)).string();
+}
+
+std::string ConversionCache::TemporaryPath(const std::string& key, const char* suffix) const
+{
+    static std::atomic<unsigned> counter{0};
+    return (fs::path(m_folder) /
+            (key + suffix + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1))))
+        .string();
+}
+
+bool ConversionCache::Lookup(const std::string& key) const
+{
+    std::error_code ec;
+    const std::string video = VideoPath(key);
+    const std::string poster = PosterPath(key);
+    if (!fs::is_regular_file(video, ec) || !fs::is_regular_file(poster, ec) || fs::file_size(video, ec) == 0 ||
+        fs::file_size(poster, ec) == 0)
+        return false;
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(video, now, ec);
+    fs::last_write_time(poster, now, ec);
+    return true;
+}
+
+void ConversionCache::Evict(const std::set<std::string>& keep) const
+{
+    std::map<std::string, Entry> entries = ListEntries(m_folder, true);
+    std::uint64_t total = 0;
+    std::vector<std::pair<fs::file_time_type, std::string>> byAge;
+    for (const auto& [key, entry] : entries) {
+        total += entry.bytes;
+        if (!keep.count(key))
+            byAge.emplace_back(entry.lastUse, key);
+    }
+    std::sort(byAge.begin(), byAge.end());
+    for (const auto& [lastUse, key] : byAge) {
+        if (total <= m_limit)
+            break;
+        const Entry& entry = entries[key];
+        std::error_code ec;
+        for (const fs::path& file : entry.files)
+            fs::remove(file, ec);
+        total -= entry.bytes;
+    }
+}
+
+std::uint64_t ConversionCache::Size() const
+{
+    std::uint64_t total = 0;
+    for (const auto& [key, entry] : ListEntries(m_folder, false))
+        total += entry.bytes;
+    return total;
+}
+
+} // namespace kestrune

@@ -1,0 +1,212 @@
+#include "convert/FfmpegCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace kestrune {
+namespace {
+
+// A log line longer than this is cut: ffmpeg never needs more to say what went wrong.
+constexpr size_t kMaxLineLength = 1000;
+// At most this many error lines are kept for the message (the first ones: later lines
+// usually repeat the consequence of the first).
+constexpr size_t kMaxErrorLines = 8;
+
+// A "file:" URL makes ffmpeg take the name as a local path whatever it looks like: a
+// name starting with "-" is no option and "http:..." or "concat:..." is no protocol.
+std::string FileUrl(const std::string& path)
+{
+    return "file:" + path;
+}
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+// Calls line for every complete line, keeping the unfinished rest in partial.
+template <typename LineFn> void SplitLines(std::string& partial, std::string_view bytes, LineFn line)
+{
+    while (!bytes.empty()) {
+        const size_t end = bytes.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
+            if (partial.size() < kMaxLineLength)
+                partial.append(bytes.substr(0, kMaxLineLength - partial.size()));
+            return;
+        }
+        if (partial.size() < kMaxLineLength)
+            partial.append(bytes.substr(0, std::min(end, kMaxLineLength - partial.size())));
+        line(std::string_view(partial));
+        partial.clear();
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+const char* const kInputFormatAllowList =
+    "avi,asf,mov,mp4,matroska,webm,flv,mpeg,mpegts,mpegvideo,ogg,dv,rm,nut,h261,h263,h264,hevc,m4v,vc1,mjpeg";
+
+std::string ConvertSettings::Tag() const
+{
+    return "h264-" + preset + "-crf" + std::to_string(crf) + "-aac" + std::to_string(audioKbps) + "-q" +
+           std::to_string(posterQuality) + "-v1";
+}
+
+std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const std::string& input,
+                                             const std::string& output, const ConvertSettings& settings, int threads)
+{
+    const std::string threadCount = std::to_string(std::max(1, threads));
+    // Square pixels without enlarging: a picture of wide pixels keeps its width and
+    // loses height, one of narrow pixels loses width. Both sides are cut down to an
+    // even number (H.264 in 4:2:0 needs it), never below 2. The quotes keep the commas
+    // inside the expressions from splitting the filter chain.
+    const std::string filter = "scale=w='max(2,trunc(iw*min(1,sar)/2)*2)':h='max(2,trunc(ih*min(1,1/sar)/2)*2)'"
+                               ",setsar=1,format=yuv420p";
+    return {ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "level+info", "-y", "-threads", threadCount,
+            "-protocol_whitelist", "file", "-format_whitelist", kInputFormatAllowList, "-i", FileUrl(input),
+            // The first picture and the first sound track, if there is one.
+            "-map", "0:v:0", "-map", "0:a:0?", "-map_metadata", "-1", "-map_chapters", "-1", "-sn", "-dn", "-vf",
+            filter,
+            // Old files often carry odd or missing frame rates: keep each frame's own
+            // time instead of duplicating frames up to a guessed constant rate.
+            "-fps_mode", "vfr", "-c:v", "libx264", "-preset", settings.preset, "-crf", std::to_string(settings.crf),
+            "-c:a", "aac", "-b:a", std::to_string(settings.audioKbps) + "k", "-threads", threadCount, "-movflags",
+            "+faststart", "-progress", "pipe:1", "-f", "mp4", FileUrl(output)};
+}
+
+std::vector<std::string> PosterArguments(const std::string& ffmpeg, const std::string& video, const std::string& output,
+                                         double atSeconds, const ConvertSettings& settings)
+{
+    return {ffmpeg,
+            "-hide_banner",
+            "-nostdin",
+            "-nostats",
+            "-loglevel",
+            "level+info",
+            "-y",
+            "-protocol_whitelist",
+            "file",
+            "-ss",
+            Number(std::max(0.0, atSeconds)),
+            "-i",
+            FileUrl(video),
+            "-map",
+            "0:v:0",
+            "-frames:v",
+            "1",
+            "-c:v",
+            "mjpeg",
+            "-q:v",
+            std::to_string(settings.posterQuality),
+            "-f",
+            "image2",
+            "-update",
+            "1",
+            FileUrl(output)};
+}
+
+double PosterTime(double durationSeconds)
+{
+    if (!(durationSeconds > 0)) // also NaN
+        return 0;
+    return std::min(1.0, durationSeconds / 2);
+}
+
+std::optional<double> ParseClockTime(std::string_view text)
+{
+    text = Trim(text);
+    int hours = 0;
+    int minutes = 0;
+    double seconds = 0;
+    char tail = 0;
+    const std::string copy(text.substr(0, 40));
+    if (std::sscanf(copy.c_str(), "%d:%d:%lf%c", &hours, &minutes, &seconds, &tail) != 3 || hours < 0 || minutes < 0 ||
+        minutes > 59 || seconds < 0 || seconds >= 60 || !std::isfinite(seconds))
+        return std::nullopt;
+    return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
+void ProgressParser::Feed(std::string_view bytes)
+{
+    SplitLines(m_partial, bytes, [this](std::string_view line) { Line(line); });
+}
+
+void ProgressParser::Line(std::string_view line)
+{
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return;
+    const std::string_view key = Trim(line.substr(0, eq));
+    const std::string_view value = Trim(line.substr(eq + 1));
+    if (key == "out_time_us" || key == "out_time_ms") {
+        // Both are microseconds (the second one's name is an old mistake of ffmpeg's).
+        long long us = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), us);
+        if (ec == std::errc() && end == value.data() + value.size() && us >= 0)
+            m_outTime = std::max(m_outTime, static_cast<double>(us) / 1e6);
+    } else if (key == "out_time") {
+        if (const auto seconds = ParseClockTime(value))
+            m_outTime = std::max(m_outTime, *seconds);
+    } else if (key == "progress" && value == "end") {
+        m_ended = true;
+    }
+}
+
+void ErrorLog::Feed(std::string_view bytes)
+{
+    SplitLines(m_partial, bytes, [this](std::string_view line) { Line(line); });
+}
+
+void ErrorLog::Line(std::string_view line)
+{
+    // With "level+..." every line carries its level in brackets, after the name of the
+    // part of ffmpeg that speaks ("[avi @ 0x...] [error] ..."); the name stays in the
+    // message because it says which part failed.
+    std::string cleaned(line);
+    bool error = false;
+    for (const std::string_view tag : {"[error] ", "[fatal] ", "[panic] ", "[info] ", "[warning] ", "[verbose] "}) {
+        if (const size_t at = cleaned.find(tag); at != std::string::npos) {
+            error = error || tag == "[error] " || tag == "[fatal] " || tag == "[panic] ";
+            cleaned.erase(at, tag.size());
+        }
+    }
+    cleaned = std::string(Trim(cleaned));
+    if (cleaned.empty())
+        return;
+    if (!m_duration) {
+        if (const size_t at = cleaned.find("Duration: "); at != std::string::npos)
+            m_duration = ParseClockTime(std::string_view(cleaned).substr(at + 10, 11));
+    }
+    if (error && m_errors.size() < kMaxErrorLines)
+        m_errors.push_back(cleaned);
+    m_lastLine = cleaned;
+}
+
+std::string ErrorLog::Message() const
+{
+    if (m_errors.empty())
+        return m_lastLine;
+    std::string text;
+    for (const std::string& line : m_errors) {
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+} // namespace kestrune

@@ -1,0 +1,88 @@
+#pragma once
+// What Kestrune asks of ffmpeg, as argument vectors, and how it reads ffmpeg's
+// answers: the -progress stream on standard output and the log on standard error.
+//
+// The browser-playable copy is H.264 (yuv420p, even width and height, square pixels,
+// never enlarged, turned upright by ffmpeg's own rotation handling) with AAC sound in
+// an MP4 whose index stands at the front, so that playback starts before the whole
+// file has arrived. The poster is one JPEG frame of that copy.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrune {
+
+struct ConvertSettings
+{
+    int crf = 23;
+    // Chosen by measurement: see the conversion notes. Faster presets made files a
+    // third larger; slower ones cost far more time than they saved in size.
+    std::string preset = "veryfast";
+    int audioKbps = 128;
+    int posterQuality = 3; // JPEG quality scale of ffmpeg, 2 (best) to 31
+
+    // Everything above in one text, part of the cache key: other settings, other files.
+    std::string Tag() const;
+};
+
+// ffmpeg reads outside files named by the user, and some container formats name
+// further files or addresses inside them (playlists, concatenation lists). The input
+// is opened as a plain local file of a known video container only.
+extern const char* const kInputFormatAllowList;
+
+// ffmpeg ... input -> output (an MP4 written under exactly that name). threads is the
+// number of threads this one ffmpeg may use (at least 1).
+std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const std::string& input,
+                                             const std::string& output, const ConvertSettings& settings, int threads);
+
+// ffmpeg ... one JPEG frame of video taken at atSeconds, written to output.
+std::vector<std::string> PosterArguments(const std::string& ffmpeg, const std::string& video, const std::string& output,
+                                         double atSeconds, const ConvertSettings& settings);
+
+// Where the poster frame is taken: one second in, or half-way through a shorter clip.
+double PosterTime(double durationSeconds);
+
+// Reads ffmpeg's "-progress" output (key=value lines) as it arrives in pieces.
+class ProgressParser
+{
+public:
+    void Feed(std::string_view bytes);
+    // Seconds of output written so far.
+    double OutTimeSeconds() const { return m_outTime; }
+    // The "progress=end" line was seen.
+    bool Ended() const { return m_ended; }
+
+private:
+    void Line(std::string_view line);
+    std::string m_partial;
+    double m_outTime = 0;
+    bool m_ended = false;
+};
+
+// Keeps what matters of ffmpeg's log ("-loglevel level+info"): the input's duration
+// and the error lines for the message, bounded in size whatever ffmpeg writes.
+class ErrorLog
+{
+public:
+    void Feed(std::string_view bytes);
+    // The input's "Duration:", when the log named one.
+    std::optional<double> Duration() const { return m_duration; }
+    // The error and fatal lines without their level tags; the last line of the log when
+    // there were none.
+    std::string Message() const;
+
+private:
+    void Line(std::string_view line);
+    std::string m_partial;
+    std::optional<double> m_duration;
+    std::vector<std::string> m_errors;
+    std::string m_lastLine;
+};
+
+// "HH:MM:SS.frac" as seconds; nothing for anything else ("N/A").
+std::optional<double> ParseClockTime(std::string_view text);
+
+} // namespace kestrune

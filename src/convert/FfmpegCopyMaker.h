@@ -1,0 +1,95 @@
+#pragma once
+// The playable-copy maker that runs Debian's ffmpeg: up to `jobs` conversions at once,
+// the machine's cores shared between them through ffmpeg's thread count, results kept
+// in a ConversionCache so that an unchanged video is converted once.
+
+#include "convert/ConversionCache.h"
+#include "convert/FfmpegCommand.h"
+#include "convert/PlayableCopies.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace kestrune {
+
+struct FfmpegCopyOptions
+{
+    // The ffmpeg program: empty takes $KESTRUNE_FFMPEG when set, else "ffmpeg"; a name
+    // without '/' is looked up on PATH, a path is taken as it is.
+    std::string ffmpeg;
+    // Conversions at once; 0 means one per core.
+    int jobs = 0;
+    // Cores the conversions share (0: the machine's).
+    int cores = 0;
+    ConvertSettings settings;
+    // The cache folder; empty means DefaultCacheFolder(). noCache: convert every time.
+    std::string cacheFolder;
+    std::uint64_t cacheLimit = ConversionCache::kDefaultLimit;
+    bool noCache = false;
+};
+
+class FfmpegCopyMaker final : public PlayableCopyMaker
+{
+public:
+    explicit FfmpegCopyMaker(FfmpegCopyOptions options);
+    ~FfmpegCopyMaker() override; // cancels what still runs
+    FfmpegCopyMaker(const FfmpegCopyMaker&) = delete;
+    FfmpegCopyMaker& operator=(const FfmpegCopyMaker&) = delete;
+
+    std::string MissingProgram() const override;
+    std::size_t Add(const PlayableRequest& request) override;
+    std::vector<PlayableStatus> Status() const override;
+    bool Wait(std::chrono::milliseconds timeout) override;
+    void Cancel() override;
+
+    // The ffmpeg that runs (empty when missing).
+    const std::string& Program() const { return m_ffmpeg; }
+    // How many requests were served from the cache and how many converted (finished).
+    int CacheHits() const;
+    int Conversions() const;
+
+private:
+    struct Job
+    {
+        PlayableRequest request;
+        PlayableStatus status;
+        std::string key;                   // cache key; empty when the source cannot be identified
+        std::optional<std::size_t> leader; // an earlier request for the same source and settings
+        std::vector<std::size_t> followers;
+    };
+
+    void Worker();
+    void Run(std::size_t index);
+    bool Convert(std::size_t index, const PlayableRequest& request, const std::string& video, const std::string& poster,
+                 std::string& message);
+    bool Deliver(const std::string& video, const std::string& poster, const PlayableRequest& to, std::string& message);
+    void Finish(std::size_t index, bool ok, bool fromCache, const std::string& message);
+    void SetStep(std::size_t index, PlayableStep step, double fraction);
+    int ThreadsForNextJob() const; // with m_mutex held
+
+    FfmpegCopyOptions m_options;
+    std::string m_ffmpeg;
+    std::optional<ConversionCache> m_cache;
+    int m_maxJobs = 1;
+    int m_cores = 1;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;          // stable addresses; indexed by request number
+    std::deque<std::size_t> m_queue; // leaders not started yet
+    std::vector<std::thread> m_workers;
+    int m_idleWorkers = 0;
+    int m_running = 0;
+    int m_unfinished = 0;
+    int m_hits = 0;
+    int m_conversions = 0;
+    bool m_stopping = false;
+    std::atomic<bool> m_cancel{false};
+};
+
+} // namespace kestrune

@@ -1,0 +1,67 @@
+#pragma once
+// Browser-playable copies of videos, made in the background while the site writer
+// goes on. The site writer only knows this interface; kestrune-cli and the wizard hand
+// it the ffmpeg-based maker (FfmpegCopyMaker.h), tests may hand it a fake.
+//
+// Each request names the source video and the two files to make in the site: the MP4
+// copy and its poster picture. Both appear under their final names only when both are
+// complete; a failed or cancelled request leaves neither (nor any temporary file).
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kestrune {
+
+struct PlayableRequest
+{
+    std::string source;    // the video as the user gave it
+    std::string videoOut;  // the MP4 copy to make, e.g. D/Holiday_0.play.mp4
+    std::string posterOut; // its poster, e.g. D/Holiday_0.poster.jpg
+    std::string label;     // how progress names it (the copy's name in the site)
+};
+
+enum class PlayableStep
+{
+    Waiting,    // queued
+    Converting, // the MP4 is being made
+    Poster,     // the poster is being taken
+    Done,       // both files are in place
+    Failed,     // neither file was made; message says why
+};
+
+struct PlayableStatus
+{
+    PlayableStep step = PlayableStep::Waiting;
+    double fraction = 0;    // of this request's work, 0 to 1
+    bool fromCache = false; // Done by copying an earlier conversion
+    bool cancelled = false; // Failed because of Cancel
+    std::string message;    // Failed: what went wrong, in ffmpeg's words where it said
+};
+
+class PlayableCopyMaker
+{
+public:
+    virtual ~PlayableCopyMaker() = default;
+
+    // Empty when copies can be made; otherwise the program that is missing ("ffmpeg").
+    virtual std::string MissingProgram() const = 0;
+
+    // Queues one request; work may start at once on other threads. Answers its number
+    // (0, 1, ... in the order of the calls).
+    virtual std::size_t Add(const PlayableRequest& request) = 0;
+
+    // Every request's state, in the order they were added.
+    virtual std::vector<PlayableStatus> Status() const = 0;
+
+    // Waits up to timeout for some change; true once every request has finished.
+    virtual bool Wait(std::chrono::milliseconds timeout) = 0;
+
+    // Stops at once: running programs are killed, temporary files removed, nothing more
+    // is put in place. Returns when all work has stopped; unfinished requests are Failed
+    // and cancelled. Safe to call from any thread, more than once.
+    virtual void Cancel() = 0;
+};
+
+} // namespace kestrune

@@ -1,0 +1,557 @@
+// The browser-playable copies with the real ffmpeg, on tiny clips made at test time:
+// what comes out for each kind of source, the failures, the cache and Cancel. The
+// readers of ffmpeg's output are tested on their own with tables.
+
+#include "convert/ConversionCache.h"
+#include "convert/FfmpegCommand.h"
+#include "convert/FfmpegCopyMaker.h"
+#include "convert/Subprocess.h"
+
+#include "support/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <sys/stat.h>
+#include <thread>
+
+namespace kestrune::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Ffmpeg()
+{
+    static const std::string path = FindProgram("ffmpeg");
+    return path;
+}
+
+// Runs ffmpeg to make a test clip; fails the test when it cannot.
+void MakeClip(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{Ffmpeg(), "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string err;
+    const ProcessResult r = RunProcess(argv, {}, [&](std::string_view b) { err += b; });
+    ASSERT_TRUE(r.started && r.exitCode == 0) << err;
+}
+
+struct StreamInfo
+{
+    std::string codec;
+    std::string pixFmt;
+    int width = 0;
+    int height = 0;
+    std::string sar;
+};
+
+// The video and audio streams of a file, as ffprobe sees them.
+std::map<std::string, StreamInfo> Probe(const std::string& file)
+{
+    std::string out;
+    const std::string ffprobe = FindProgram("ffprobe");
+    RunProcess({ffprobe, "-v", "error", "-show_entries",
+                "stream=codec_type,codec_name,pix_fmt,width,height,sample_aspect_ratio", "-of", "compact=p=0",
+                "file:" + file},
+               [&](std::string_view b) { out += b; }, {});
+    std::map<std::string, StreamInfo> streams;
+    size_t start = 0;
+    while (start < out.size()) {
+        const size_t end = out.find('\n', start);
+        const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? out.size() : end + 1;
+        std::map<std::string, std::string> kv;
+        size_t p = 0;
+        while (p < line.size()) {
+            const size_t bar = line.find('|', p);
+            const std::string field = line.substr(p, bar == std::string::npos ? std::string::npos : bar - p);
+            p = bar == std::string::npos ? line.size() : bar + 1;
+            if (const size_t eq = field.find('='); eq != std::string::npos)
+                kv[field.substr(0, eq)] = field.substr(eq + 1);
+        }
+        if (kv.count("codec_type") && !streams.count(kv["codec_type"])) {
+            StreamInfo s;
+            s.codec = kv["codec_name"];
+            s.pixFmt = kv["pix_fmt"];
+            s.width = std::atoi(kv["width"].c_str());
+            s.height = std::atoi(kv["height"].c_str());
+            s.sar = kv["sample_aspect_ratio"];
+            streams[kv["codec_type"]] = s;
+        }
+    }
+    return streams;
+}
+
+// The top-level boxes of an MP4 in file order.
+std::vector<std::string> TopLevelBoxes(const std::string& file)
+{
+    const std::string bytes = ReadFile(file);
+    std::vector<std::string> boxes;
+    size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        const auto b = [&](size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + i])); };
+        std::uint64_t size = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+        boxes.push_back(bytes.substr(at + 4, 4));
+        if (size == 1 && at + 16 <= bytes.size()) {
+            size = 0;
+            for (size_t i = 8; i < 16; ++i)
+                size = (size << 8) | b(i);
+        }
+        if (size < 8)
+            break;
+        at += size;
+    }
+    return boxes;
+}
+
+void WaitAll(PlayableCopyMaker& maker)
+{
+    const auto until = std::chrono::steady_clock::now() + 300s;
+    while (!maker.Wait(100ms))
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "conversions never finished";
+}
+
+PlayableRequest Request(const std::string& source, const std::string& dest, const std::string& base)
+{
+    return {source, dest + base + ".play.mp4", dest + base + ".poster.jpg", base};
+}
+
+class ConvertTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (Ffmpeg().empty())
+            GTEST_FAIL() << "ffmpeg is not installed: run scripts/setup-debian";
+        fs::create_directory(media);
+        fs::create_directory(site);
+    }
+
+    FfmpegCopyOptions Options(bool cache = false) const
+    {
+        FfmpegCopyOptions o;
+        o.noCache = !cache;
+        o.cacheFolder = dir / "cache";
+        o.jobs = 2;
+        return o;
+    }
+
+    TempDir dir;
+    const std::string media = dir / "media/";
+    const std::string site = dir / "site/";
+};
+
+TEST_F(ConvertTest, EachKindOfSourceGivesABrowserReadyCopyAndPoster)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        std::vector<std::string> make; // ffmpeg arguments after the inputs, before the output
+        std::vector<std::string> inputs;
+        int width;
+        int height;
+        bool audio;
+    };
+    const std::vector<std::string> picture = {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10"};
+    const std::vector<std::string> sound = {"-f", "lavfi", "-i", "sine=sample_rate=22050"};
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {"AVI, MPEG-4 picture and MP3 sound",
+         "mpeg4.avi",
+         {"-t", "1", "-c:v", "mpeg4", "-c:a", "mp3"},
+         with(picture, sound),
+         320,
+         240,
+         true},
+        {"WMV, Windows Media 8 picture and sound",
+         "wmv2.wmv",
+         {"-t", "1", "-c:v", "wmv2", "-c:a", "wmav2"},
+         with(picture, sound),
+         320,
+         240,
+         true},
+        {"WMV without sound", "silent.wmv", {"-t", "1", "-c:v", "wmv1"}, picture, 320, 240, false},
+        {"odd source size",
+         "odd.avi",
+         {"-t", "1", "-c:v", "mjpeg"},
+         {"-f", "lavfi", "-i", "testsrc=size=321x241:rate=10"},
+         320,
+         240,
+         false},
+        {"wide pixels lose height",
+         "wide.avi",
+         {"-t", "1", "-vf", "setsar=2", "-c:v", "mpeg4"},
+         picture,
+         320,
+         120,
+         false},
+        {"narrow pixels lose width",
+         "narrow.avi",
+         {"-t", "1", "-vf", "setsar=1/2", "-c:v", "mpeg4"},
+         picture,
+         160,
+         240,
+         false},
+        {"a name that looks like an option and a protocol",
+         "-y concat:x.avi",
+         {"-t", "1", "-c:v", "mpeg4"},
+         picture,
+         320,
+         240,
+         false},
+    };
+    // The rotated clip: a phone's landscape pixels with a 90-degree display matrix.
+    MakeClip(
+        {"-f", "lavfi", "-i", "testsrc=size=160x96:rate=10", "-t", "1", "-c:v", "mpeg4", "file:" + media + "flat.mp4"});
+    MakeClip({"-i", "file:" + media + "flat.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90",
+              "file:" + media + "rotated.mov"});
+
+    FfmpegCopyMaker maker(Options());
+    std::vector<std::pair<std::string, Case>> all;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.inputs;
+        args.insert(args.end(), c.make.begin(), c.make.end());
+        args.push_back("file:" + media + c.file);
+        MakeClip(args);
+    }
+    std::vector<Case> everything = cases;
+    everything.push_back({"rotated source turned upright", "rotated.mov", {}, {}, 96, 160, false});
+    for (size_t i = 0; i < everything.size(); ++i)
+        maker.Add(Request(media + everything[i].file, site, "v" + std::to_string(i)));
+    WaitAll(maker);
+
+    const std::vector<PlayableStatus> status = maker.Status();
+    std::vector<std::string> expectedFiles;
+    for (size_t i = 0; i < everything.size(); ++i) {
+        const Case& c = everything[i];
+        SCOPED_TRACE(c.name);
+        const std::string base = site + "v" + std::to_string(i);
+        ASSERT_EQ(status[i].step, PlayableStep::Done) << status[i].message;
+        const auto streams = Probe(base + ".play.mp4");
+        ASSERT_TRUE(streams.count("video"));
+        EXPECT_EQ(streams.at("video").codec, "h264");
+        EXPECT_EQ(streams.at("video").pixFmt, "yuv420p");
+        EXPECT_EQ(streams.at("video").width, c.width);
+        EXPECT_EQ(streams.at("video").height, c.height);
+        EXPECT_TRUE(streams.at("video").sar == "1:1" || streams.at("video").sar == "N/A") << streams.at("video").sar;
+        EXPECT_EQ(streams.count("audio") == 1, c.audio);
+        if (c.audio) {
+            EXPECT_EQ(streams.at("audio").codec, "aac");
+        }
+        const std::vector<std::string> boxes = TopLevelBoxes(base + ".play.mp4");
+        const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+        const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+        EXPECT_TRUE(moov < mdat && mdat != boxes.end()) << "the index stands before the media data";
+        EXPECT_EQ(ReadFile(base + ".poster.jpg").substr(0, 3), "\xFF\xD8\xFF") << "the poster is a JPEG";
+        const auto poster = Probe(base + ".poster.jpg");
+        ASSERT_TRUE(poster.count("video"));
+        EXPECT_EQ(poster.at("video").width, c.width);
+        expectedFiles.push_back("v" + std::to_string(i) + ".play.mp4");
+        expectedFiles.push_back("v" + std::to_string(i) + ".poster.jpg");
+    }
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(ListFolder(site), expectedFiles) << "no temporary file is left";
+}
+
+TEST_F(ConvertTest, SourcesFfmpegCannotConvertFailAndLeaveNothing)
+{
+    MakeClip(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5", "-t", "1", "-c:v", "mpeg4", "file:" + media + "real.avi"});
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a video at all", "garbage.avi", std::string(4096, 'x')},
+        {"an empty file", "empty.wmv", ""},
+        {"a cut-off header", "cut.avi", ReadFile(media + "real.avi").substr(0, 200)},
+        // A list naming another file would have ffmpeg read that file into the site.
+        {"a concatenation list disguised as a video", "list.avi", "ffconcat version 1.0\nfile real.avi\n"},
+    };
+    FfmpegCopyMaker maker(Options());
+    for (const Case& c : cases) {
+        WriteFile(media + c.file, c.bytes);
+        maker.Add(Request(media + c.file, site, c.file));
+    }
+    WaitAll(maker);
+    const std::vector<PlayableStatus> status = maker.Status();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(status[i].step, PlayableStep::Failed);
+        EXPECT_FALSE(status[i].message.empty());
+        EXPECT_FALSE(status[i].cancelled);
+    }
+    EXPECT_TRUE(ListFolder(site).empty()) << "no partial copy, poster or temporary file";
+}
+
+TEST_F(ConvertTest, PosterOfAClipWhosePictureEndsEarlyIsItsFirstFrame)
+{
+    // One picture and three seconds of sound: the copy lasts three seconds, so the
+    // poster is asked for at one second, past the only picture.
+    MakeClip({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-f", "lavfi", "-i", "sine", "-frames:v", "1", "-t",
+              "3", "-c:v", "mpeg4", "-c:a", "mp3", "file:" + media + "short.avi"});
+    FfmpegCopyMaker maker(Options());
+    maker.Add(Request(media + "short.avi", site, "short"));
+    WaitAll(maker);
+    ASSERT_EQ(maker.Status()[0].step, PlayableStep::Done) << maker.Status()[0].message;
+    EXPECT_EQ(ReadFile(site + "short.poster.jpg").substr(0, 3), "\xFF\xD8\xFF");
+
+    // What the fallback guards against: ffmpeg writes nothing and still succeeds.
+    const ProcessResult late = RunProcess(
+        PosterArguments(Ffmpeg(), site + "short.play.mp4", site + "late.jpg", 2.0, ConvertSettings{}), {}, {});
+    EXPECT_EQ(late.exitCode, 0);
+    EXPECT_FALSE(Exists(site + "late.jpg"));
+}
+
+TEST_F(ConvertTest, MissingFfmpegIsNamedAndMakesNothing)
+{
+    FfmpegCopyOptions options = Options();
+    options.ffmpeg = dir / "no-such-ffmpeg";
+    FfmpegCopyMaker maker(options);
+    EXPECT_EQ(maker.MissingProgram(), options.ffmpeg);
+    WriteFile(media + "a.avi", "x");
+    maker.Add(Request(media + "a.avi", site, "a"));
+    EXPECT_TRUE(maker.Wait(0ms));
+    EXPECT_EQ(maker.Status()[0].step, PlayableStep::Failed);
+
+    // Looked up on PATH: an empty PATH, or one naming only relative folders, finds none.
+    EXPECT_EQ(FindProgram("ffmpeg", ""), "");
+    EXPECT_EQ(FindProgram("ffmpeg", "relative/bin:."), "");
+    EXPECT_EQ(FindProgram("ffmpeg", ("/nonexistent:" + fs::path(Ffmpeg()).parent_path().string()).c_str()), Ffmpeg());
+}
+
+TEST_F(ConvertTest, CacheServesAnUnchangedVideoAndConvertsAChangedOne)
+{
+    MakeClip(
+        {"-f", "lavfi", "-i", "testsrc=size=96x64:rate=10", "-t", "1", "-c:v", "mpeg4", "file:" + media + "a.avi"});
+    std::string first;
+    {
+        FfmpegCopyMaker maker(Options(true));
+        // The same video twice in one site is converted once.
+        maker.Add(Request(media + "a.avi", site, "a_0"));
+        maker.Add(Request(media + "a.avi", site, "a_1"));
+        WaitAll(maker);
+        EXPECT_EQ(maker.Conversions(), 1);
+        for (const PlayableStatus& s : maker.Status())
+            EXPECT_EQ(s.step, PlayableStep::Done) << s.message;
+        first = ReadFile(site + "a_0.play.mp4");
+        EXPECT_EQ(ReadFile(site + "a_1.play.mp4"), first);
+    }
+    fs::remove(site + "a_0.play.mp4");
+    {
+        FfmpegCopyMaker maker(Options(true));
+        maker.Add(Request(media + "a.avi", site, "a_0"));
+        WaitAll(maker);
+        EXPECT_EQ(maker.Conversions(), 0);
+        EXPECT_EQ(maker.CacheHits(), 1);
+        EXPECT_TRUE(maker.Status()[0].fromCache);
+        EXPECT_EQ(ReadFile(site + "a_0.play.mp4"), first);
+    }
+    // A new modification time is a changed video.
+    const auto mtime = fs::last_write_time(media + "a.avi");
+    fs::last_write_time(media + "a.avi", mtime + 5s);
+    {
+        FfmpegCopyMaker maker(Options(true));
+        maker.Add(Request(media + "a.avi", site, "a_0"));
+        WaitAll(maker);
+        EXPECT_EQ(maker.Conversions(), 1);
+    }
+    for (const std::string& name : ListFolder(dir / "cache"))
+        EXPECT_EQ(name.find(".part-"), std::string::npos) << name;
+}
+
+TEST_F(ConvertTest, CancelKillsFfmpegAndLeavesNoPartialFile)
+{
+    // Long enough that it is still converting when Cancel comes.
+    MakeClip({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "60", "-c:v", "mpeg4", "-q:v", "10",
+              "file:" + media + "long.avi"});
+    for (const bool cache : {false, true}) {
+        SCOPED_TRACE(cache ? "converting into the cache" : "converting beside the page");
+        FfmpegCopyMaker maker(Options(cache));
+        maker.Add(Request(media + "long.avi", site, "long"));
+        maker.Add(Request(media + "long.avi", site, "again")); // waits for the first
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (maker.Status()[0].step != PlayableStep::Converting && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(200ms); // ffmpeg has started writing
+        maker.Cancel();
+        for (const PlayableStatus& s : maker.Status()) {
+            EXPECT_EQ(s.step, PlayableStep::Failed);
+            EXPECT_TRUE(s.cancelled);
+        }
+        EXPECT_TRUE(ListFolder(site).empty());
+        if (cache) {
+            EXPECT_TRUE(ListFolder(dir / "cache").empty());
+        }
+    }
+}
+
+TEST(ConvertCache, KeyChangesWithEachPartOfTheIdentityAndTheSettings)
+{
+    const SourceIdentity base{1, 2, 3, 4};
+    const std::string key = CacheKey(base, "s");
+    SourceIdentity other = base;
+    other.device = 9;
+    EXPECT_NE(CacheKey(other, "s"), key);
+    other = base;
+    other.inode = 9;
+    EXPECT_NE(CacheKey(other, "s"), key);
+    other = base;
+    other.size = 9;
+    EXPECT_NE(CacheKey(other, "s"), key);
+    other = base;
+    other.mtimeNs = 9;
+    EXPECT_NE(CacheKey(other, "s"), key);
+    EXPECT_NE(CacheKey(base, "t"), key);
+    ConvertSettings slower;
+    slower.preset = "medium";
+    EXPECT_NE(slower.Tag(), ConvertSettings{}.Tag());
+    EXPECT_EQ(CacheKey(base, "s"), key);
+}
+
+TEST(ConvertCache, EvictsTheEntriesUsedLongestAgoDownToTheLimit)
+{
+    TempDir dir;
+    const std::string folder = dir / "cache";
+    ConversionCache cache(folder, 250);
+    ASSERT_TRUE(cache.Prepare());
+    const auto now = fs::file_time_type::clock::now();
+    // Four entries of 100 bytes each (80 video + 20 poster), aged 4, 3, 2 and 1 hours.
+    for (int age = 4; age >= 1; --age) {
+        const std::string key = "k" + std::to_string(age);
+        WriteFile(cache.VideoPath(key), std::string(80, 'v'));
+        WriteFile(cache.PosterPath(key), std::string(20, 'p'));
+        fs::last_write_time(cache.VideoPath(key), now - std::chrono::hours(age));
+        fs::last_write_time(cache.PosterPath(key), now - std::chrono::hours(age));
+    }
+    WriteFile(folder + "/notes.txt", std::string(1000, 'n')); // not ours
+    const std::string stale = cache.TemporaryPath("k9", ".play.mp4");
+    WriteFile(stale, "half");
+    fs::last_write_time(stale, now - std::chrono::hours(30));
+    const std::string fresh = cache.TemporaryPath("k8", ".play.mp4");
+    WriteFile(fresh, "being written");
+
+    // A hit counts as a use: k4 becomes the newest.
+    EXPECT_TRUE(cache.Lookup("k4"));
+    EXPECT_FALSE(cache.Lookup("k5"));
+    cache.Evict({"k3"}); // k3 belongs to the run in progress
+    EXPECT_FALSE(cache.Lookup("k2"));
+    EXPECT_TRUE(cache.Lookup("k3"));
+    EXPECT_FALSE(cache.Lookup("k1")) << "removed too: 300 bytes were still above the limit";
+    EXPECT_TRUE(cache.Lookup("k4"));
+    EXPECT_EQ(cache.Size(), 200u);
+    EXPECT_TRUE(Exists(folder + "/notes.txt"));
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_TRUE(Exists(fresh));
+}
+
+TEST(ConvertCache, FolderFromTheEnvironment)
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+    const std::string savedHome = home ? home : "";
+    ::setenv("XDG_CACHE_HOME", "/x/cache", 1);
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(DefaultCacheFolder(), "/x/cache/kestrune");
+    ::setenv("XDG_CACHE_HOME", "relative", 1); // not absolute: ignored, as the standard says
+    EXPECT_EQ(DefaultCacheFolder(), "/home/u/.cache/kestrune");
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(DefaultCacheFolder(), "/home/u/.cache/kestrune");
+    xdg ? ::setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
+    home ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
+}
+
+TEST(FfmpegOutput, ProgressLinesInAnyPieces)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> pieces;
+        double seconds;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"one block", {"frame=10\nout_time_us=1500000\nprogress=continue\n"}, 1.5, false},
+        {"split inside a line", {"out_time_u", "s=2250000\npro", "gress=end\n"}, 2.25, true},
+        {"the old microsecond key", {"out_time_ms=500000\n"}, 0.5, false},
+        {"clock form only", {"out_time=00:01:02.500000\n"}, 62.5, false},
+        {"unknown time before the first frame", {"out_time_us=N/A\nout_time=N/A\n"}, 0, false},
+        {"negative start", {"out_time_us=-23220\n"}, 0, false},
+        {"never goes back", {"out_time_us=3000000\nout_time_us=1000000\n"}, 3, false},
+        {"carriage returns", {"out_time_us=1000000\r\nprogress=end\r\n"}, 1, true},
+        {"unfinished last line is not taken", {"out_time_us=4000000"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        ProgressParser parser;
+        for (const std::string& piece : c.pieces)
+            parser.Feed(piece);
+        EXPECT_DOUBLE_EQ(parser.OutTimeSeconds(), c.seconds) << c.name;
+        EXPECT_EQ(parser.Ended(), c.ended) << c.name;
+    }
+}
+
+TEST(FfmpegOutput, LogGivesDurationAndErrorLines)
+{
+    struct Case
+    {
+        const char* name;
+        std::string log;
+        double duration; // < 0: none
+        std::string message;
+    };
+    const Case cases[] = {
+        {"input with a duration",
+         "[info] Input #0, avi, from 'file:a.avi':\n[info]   Duration: 00:01:05.50, start: 0.000000, bitrate: 9 "
+         "kb/s\n[info] Stream mapping:\n",
+         65.5, "Stream mapping:"},
+        {"error lines with the speaker's name",
+         "[info]   Duration: N/A, bitrate: N/A\n[avi @ 0x55] [error] Something is wrong\n[error] file:x.avi: Invalid "
+         "data found when processing input\n",
+         -1, "[avi @ 0x55] Something is wrong\nfile:x.avi: Invalid data found when processing input"},
+        {"fatal", "[fatal] Conversion failed!\n", -1, "Conversion failed!"},
+        {"no error lines: the last line", "[info] a\n[warning] b\n", -1, "b"},
+    };
+    for (const Case& c : cases) {
+        ErrorLog log;
+        log.Feed(c.log);
+        EXPECT_EQ(log.Duration().has_value(), c.duration >= 0) << c.name;
+        if (c.duration >= 0 && log.Duration()) {
+            EXPECT_DOUBLE_EQ(*log.Duration(), c.duration) << c.name;
+        }
+        EXPECT_EQ(log.Message(), c.message) << c.name;
+    }
+
+    // A flood of error text stays small.
+    ErrorLog flood;
+    for (int i = 0; i < 3000; ++i)
+        flood.Feed("[error] " + std::string(5000, 'e') + "\n");
+    EXPECT_LT(flood.Message().size(), 20000u);
+}
+
+TEST(FfmpegOutput, PosterTimeIsOneSecondOrHalfTheClip)
+{
+    const std::pair<double, double> cases[] = {{600, 1}, {2, 1}, {1, 0.5}, {0.4, 0.2}, {0, 0}, {-1, 0}, {NAN, 0}};
+    for (const auto& [duration, at] : cases)
+        EXPECT_DOUBLE_EQ(PosterTime(duration), at) << duration;
+}
+
+TEST(FfmpegOutput, ClockTimes)
+{
+    EXPECT_DOUBLE_EQ(ParseClockTime("01:02:03.25").value_or(-1), 3723.25);
+    EXPECT_DOUBLE_EQ(ParseClockTime(" 00:00:00.04").value_or(-1), 0.04);
+    for (const char* bad : {"N/A", "", "1:60:00", "00:00", "-1:00:00", "00:00:61", "00:00:01x"})
+        EXPECT_FALSE(ParseClockTime(bad).has_value()) << bad;
+}
+
+} // namespace
+} // namespace kestrune::test
