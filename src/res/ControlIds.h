@@ -96,6 +96,7 @@ inline constexpr int kBrowse = 1017;
 inline constexpr int kTab = 1021; // this page's tab frame has an id of its own
 inline constexpr int kFolder = 1022;
 inline constexpr int kGetFlash = 1043;
+inline constexpr int kConvertVideos = 1050;
 } // namespace create_site
 
 namespace chooser {

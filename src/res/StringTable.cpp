@@ -6,7 +6,7 @@
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 43> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 48> kStrings{{
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -44,6 +44,11 @@ constexpr std::array<std::pair<int, std::string_view>, 43> kStrings{{
     {151, "These videos could not be converted for web browsers; their pages offer the original file instead:\n%s"},
     {152, "Make the videos play in web browsers (convert to MP4)"},
     {153, "Creating the website was cancelled. Nothing more was written to the folder."},
+    {154, "Converting %s for web browsers"},
+    {155, "Taking the poster picture of %s"},
+    {156, "Time left: about %s"},
+    {157, "Cancel"},
+    {158, "Stopping..."},
     {170, "'%s' is not a Kestrune project."},
     {171, "The help file '%s' could not be opened."},
     {172, "The web site is ready in '%s'."},

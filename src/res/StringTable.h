@@ -55,6 +55,11 @@ enum StringId : int
     IDS_VIDEOS_NOT_CONVERTED = 151,
     IDS_CONVERT_VIDEOS = 152,
     IDS_BUILD_CANCELLED = 153,
+    IDS_CONVERTING_FILE = 154,
+    IDS_TAKING_POSTER = 155,
+    IDS_TIME_LEFT = 156,
+    IDS_PROGRESS_CANCEL = 157,
+    IDS_STOPPING = 158,
     // Texts the wizard shows beyond the first release's table.
     IDS_NOT_A_PROJECT = 170,
     IDS_HELP_NOT_OPENED = 171,

@@ -22,6 +22,7 @@ CreateSitePage::CreateSitePage(Project& project, wizard::Prompter& prompter, QWi
 {
     SetUpPage(ids::kTab, {ids::kGroup}, {ctl::page::kSidePicture});
     connect(Ctl<QAbstractButton>(ids::kBrowse), &QAbstractButton::clicked, this, &CreateSitePage::OnBrowse);
+    Ctl<QCheckBox>(ids::kConvertVideos)->setText(LoadResString(res::IDS_CONVERT_VIDEOS));
     updateData(false);
 }
 
@@ -35,6 +36,7 @@ void CreateSitePage::updateData(bool fromControls)
             m_project.GetFlashButtonEnabled = box->isEnabled();
             m_project.GetFlashButtonChecked = box->isChecked();
         }
+        m_project.ConvertVideos = Ctl<QCheckBox>(ids::kConvertVideos)->isChecked();
         return;
     }
     edit->setText(ToQ(m_project.DestinationFolder));
@@ -42,6 +44,7 @@ void CreateSitePage::updateData(bool fromControls)
         box->setEnabled(m_project.GetFlashButtonEnabled);
         box->setChecked(m_project.GetFlashButtonChecked);
     }
+    Ctl<QCheckBox>(ids::kConvertVideos)->setChecked(m_project.ConvertVideos);
 }
 
 void CreateSitePage::EnableGetFlashButton(bool enable)

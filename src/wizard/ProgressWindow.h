@@ -1,7 +1,10 @@
 #pragma once
-// The modal window the wizard shows while the site's files are copied.
+// The modal window the wizard shows while it builds the site: what is being done to
+// which file, a bar over the whole run with the time left, the bytes copied, and a
+// Cancel button once the build runs off the user-interface thread.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
@@ -10,11 +13,10 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace kestrune {
 
-// File being copied and bytes done of the total; no cancel: the copy runs on the one
-// user-interface thread and the window only keeps it from looking frozen.
 class ProgressWindow final : public QDialog
 {
     Q_OBJECT
@@ -22,18 +24,34 @@ public:
     explicit ProgressWindow(QWidget* parent);
     void SetStep(const CopyProgress& step);
     QString FileText() const;
+    QString TimeLeftText() const;
     int Permille() const;
+    // Shows the Cancel button (hidden while the build cannot be interrupted).
+    void SetCancellable(bool cancellable);
+    QPushButton* CancelButton() const { return m_cancel; }
+
+    // "About 2 minutes left" for the seconds still to go; empty below one second.
+    static QString TimeLeft(double seconds);
+
+signals:
+    // Cancel was pressed (or Esc): the build is to stop at once.
+    void cancelRequested();
 
 public slots:
-    void reject() override {}
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void OnCancel();
+
     QLabel* m_file = nullptr;
     QLabel* m_bytes = nullptr;
+    QLabel* m_timeLeft = nullptr;
     QProgressBar* m_bar = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QElapsedTimer m_clock;
 };
 
 // "1.5 GB"-style size for the progress window.

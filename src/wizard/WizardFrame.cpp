@@ -1,5 +1,10 @@
 #include "wizard/WizardFrame.h"
 
+#include <memory>
+
+#include "convert/FfmpegCopyMaker.h"
+#include "wizard/BackgroundBuild.h"
+
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -287,8 +292,15 @@ bool WizardFrame::WriteSite(const std::string& folder)
     ctx.reporter = &reporter;
     ctx.insertGetFlashButton = project.IsGetFlashButtonWanted();
     ctx.templatesFolder = m_templatesFolder;
-    const bool ok = BuildSite(project, folder, ctx);
+    std::unique_ptr<FfmpegCopyMaker> playable;
+    if (project.ConvertVideos) {
+        playable = std::make_unique<FfmpegCopyMaker>(FfmpegCopyOptions{});
+        ctx.playable = playable.get();
+    }
+    const bool ok = BuildSiteInBackground(project, folder, ctx, reporter);
     reporter.Finish();
+    if (ctx.cancelled)
+        StayWith(res::IDS_BUILD_CANCELLED, {}, BoxIcon::Information);
     return ok;
 }
 

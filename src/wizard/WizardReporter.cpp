@@ -92,6 +92,17 @@ void WizardReporter::Progress(const CopyProgress& step)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+ProgressWindow* WizardReporter::OpenProgressWindow()
+{
+    if (!m_window) {
+        m_window = new ProgressWindow(m_owner);
+        m_window->show();
+        m_sinceRepaint.start();
+    }
+    m_window->SetCancellable(true);
+    return m_window;
+}
+
 void WizardReporter::Finish()
 {
     if (m_window) {

@@ -26,6 +26,9 @@ public:
     VideoDimensions AskVideoDimensions(const std::string& file, VideoDimensions proposed) override;
     void Progress(const CopyProgress& step) override;
 
+    // Opens the progress window now, with its Cancel button, for a build that runs off
+    // this thread (BuildSiteInBackground).
+    ProgressWindow* OpenProgressWindow();
     // Closes the progress window (the writers are done).
     void Finish();
     ProgressWindow* GetProgressWindow() const { return m_window; }

@@ -1,0 +1,110 @@
+#include "wizard/BackgroundBuild.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+
+#include <atomic>
+#include <thread>
+
+#include "site/SiteWriter.h"
+#include "wizard/ProgressWindow.h"
+#include "wizard/WizardReporter.h"
+
+namespace kestrune {
+namespace {
+
+// The engine's reporter on the worker thread: each call is carried over to the wizard's
+// reporter on the user-interface thread. Messages and questions wait there for the
+// user; progress is sent on without waiting, a few times a second.
+class RelayReporter final : public SiteReporter
+{
+public:
+    RelayReporter(SiteReporter& gui, QObject* context) : m_gui(gui), m_context(context) { m_sinceSent.start(); }
+
+    void ShowFileError(int stringId, const std::string& path) override
+    {
+        Blocking([&] { m_gui.ShowFileError(stringId, path); });
+    }
+    void ShowMessage(int stringId, const std::string& arg, MessageIcon icon) override
+    {
+        Blocking([&] { m_gui.ShowMessage(stringId, arg, icon); });
+    }
+    bool AskYesNo(int stringId, const std::string& arg) override
+    {
+        bool answer = false;
+        Blocking([&] { answer = m_gui.AskYesNo(stringId, arg); });
+        return answer;
+    }
+    VideoDimensions AskVideoDimensions(const std::string& file, VideoDimensions proposed) override
+    {
+        VideoDimensions answer = proposed;
+        Blocking([&] { answer = m_gui.AskVideoDimensions(file, proposed); });
+        return answer;
+    }
+    void Progress(const CopyProgress& step) override
+    {
+        const bool news = step.file != m_lastFile || step.step != m_lastStep || step.workDone == step.workTotal;
+        if (!news && m_sinceSent.elapsed() < 50)
+            return;
+        m_lastFile = step.file;
+        m_lastStep = step.step;
+        m_sinceSent.restart();
+        SiteReporter* gui = &m_gui;
+        QMetaObject::invokeMethod(
+            m_context, [gui, step] { gui->Progress(step); }, Qt::QueuedConnection);
+    }
+    std::string stringText(int stringId) const override
+    {
+        std::string text;
+        Blocking([&] { text = m_gui.stringText(stringId); });
+        return text;
+    }
+
+private:
+    template <typename F> void Blocking(F f) const
+    {
+        QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection);
+    }
+
+    SiteReporter& m_gui;
+    QObject* m_context;
+    QElapsedTimer m_sinceSent;
+    std::string m_lastFile;
+    BuildStep m_lastStep = BuildStep::Copy;
+};
+
+} // namespace
+
+bool BuildSiteInBackground(const Project& project, const std::string& folder, SiteContext& ctx,
+                           WizardReporter& reporter)
+{
+    // Lives on this thread: the worker's calls are delivered to it. Calls still queued
+    // when it goes are dropped with it.
+    QObject relay;
+    RelayReporter worker(reporter, &relay);
+    ctx.reporter = &worker;
+    std::atomic<bool> cancel{false};
+    ctx.cancel = &cancel;
+
+    // Open from the start: it keeps the frame from taking a second Next, and Cancel is
+    // there before the first file is copied.
+    ProgressWindow* window = reporter.OpenProgressWindow();
+    QObject::connect(window, &ProgressWindow::cancelRequested, &relay, [&cancel] { cancel = true; });
+
+    QEventLoop loop;
+    bool ok = false;
+    std::thread thread([&] {
+        ok = BuildSite(project, folder, ctx);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    thread.join();
+    ctx.reporter = &reporter;
+    ctx.cancel = nullptr;
+    return ok;
+}
+
+} // namespace kestrune
