@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,12 +226,11 @@ bool FormatProjectFile(const Project& project, std::string& text)
     return true;
 }
 
-bool WriteProject(const std::string& path, const Project& project)
-{
-    std::string text;
-    if (path.empty() || !FormatProjectFile(project, text))
-        return false;
+namespace {
 
+// Replaces the file at `path` by `text` as one step (see WriteProject).
+bool ReplaceProjectFile(const std::string& path, const std::string& text)
+{
     // An existing file must be one we could delete and rewrite: a read-only one is
     // refused as before, checked by its mode bits too since root passes access().
     struct stat st
@@ -266,6 +267,114 @@ bool WriteProject(const std::string& path, const Project& project)
     if (!ok)
         ::unlink(tempPath.c_str());
     return ok;
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The section name of a header line ("[ name ]"), or nullopt for any other line.
+std::optional<std::string_view> SectionOfHeader(std::string_view line)
+{
+    line = Trimmed(line);
+    if (line.size() < 2 || line.front() != '[')
+        return std::nullopt;
+    const std::size_t close = line.rfind(']');
+    if (close == 0 || close == std::string_view::npos)
+        return std::nullopt;
+    return Trimmed(line.substr(1, close - 1));
+}
+
+} // namespace
+
+bool WriteProject(const std::string& path, const CProject& project)
+{
+    std::string text;
+    if (path.empty() || !FormatProjectFile(project, text))
+        return false;
+    return ReplaceProjectFile(path, text);
+}
+
+bool StoreDestinationFolder(const std::string& path, const std::string& folder)
+{
+    struct stat st
+    {
+    };
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > kIniMaxFileBytes)
+        return false;
+    std::string bytes;
+    if (!ReadBoundedFile(path, bytes) || !IsValidUtf8(bytes))
+        return false;
+    ProjectFileContents contents;
+    ReadProjectText(bytes, contents);
+    const std::string value = EscapeProjectText(folder);
+    if (!contents.isProject || HasLineBreak(value) ||
+        FirstCharacters(value, kMaxStoredDestinationFolder).size() != value.size())
+        return false;
+    if (contents.destinationFolder == folder)
+        return true;
+
+    // Lines with their own line ends, so that everything not replaced stays as it was.
+    const std::string keyLine = std::string(kDestinationFolder) + "=" + value;
+    std::string out;
+    out.reserve(bytes.size() + keyLine.size() + 16);
+    bool inSection = false;
+    bool seenSection = false;
+    bool done = false;
+    std::size_t headerEnd = std::string::npos; // where a missing key goes
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", pos);
+        std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        if (end != std::string::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n')
+            ++next;
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string_view line(bytes.data() + pos, end - pos);
+        const std::string_view ending(bytes.data() + end, next - end);
+        if (const auto section = SectionOfHeader(line)) {
+            // Only the first section of the name counts, as for the reader.
+            if (inSection && !done) {
+                out.insert(headerEnd, keyLine + "\r\n");
+                done = true;
+            }
+            inSection = !seenSection && EqualsIgnoringAsciiCase(*section, kSiteBuild);
+            seenSection = seenSection || inSection;
+            out.append(line).append(ending);
+            if (inSection) {
+                if (ending.empty())
+                    out += "\r\n"; // the header was the file's last line
+                headerEnd = out.size();
+            }
+        } else {
+            const std::size_t eq = line.find('=');
+            if (inSection && !done && eq != std::string_view::npos &&
+                EqualsIgnoringAsciiCase(Trimmed(line.substr(0, eq)), kDestinationFolder)) {
+                out.append(keyLine).append(ending);
+                done = true;
+            } else {
+                out.append(line).append(ending);
+            }
+        }
+        pos = next;
+    }
+    if (!done) {
+        if (seenSection) {
+            out.insert(headerEnd, keyLine + "\r\n");
+        } else {
+            if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+                out += "\r\n";
+            out += "[" + std::string(kSiteBuild) + "]\r\n" + keyLine + "\r\n";
+        }
+    }
+    return ReplaceProjectFile(path, out);
 }
 
 } // namespace kestrune

@@ -89,4 +89,13 @@ bool FormatProjectFile(const Project& project, std::string& text);
 // the caller reports failure (message 119 with the path).
 bool WriteProject(const std::string& path, const Project& project);
 
+// Puts the destination folder into an existing project file and changes nothing else
+// in it (other sections, comments, line ends and keys stay byte for byte): the wizard
+// calls it after writing a site, so that the next run of the same project finds the
+// folder again. A [SiteBuild] section is added when the file has none. False, with
+// the file untouched, when the file is missing, not a project, not UTF-8 text, larger
+// than the reader takes, when the folder would not fit the stored limit, or when the
+// file cannot be rewritten (read-only, as for WriteProject).
+bool StoreDestinationFolder(const std::string& path, const std::string& folder);
+
 } // namespace kestrune

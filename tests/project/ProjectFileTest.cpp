@@ -356,3 +356,43 @@ TEST_F(ProjectFileTest, FolderThatCannotTakeANewFileRefusesTheSave)
     EXPECT_EQ(Get(path), old);
     EXPECT_EQ(FilesInDir(), 2u) << "no temporary file left behind";
 }
+
+TEST_F(ProjectFileTest, StoringTheDestinationFolderChangesOnlyThatKey)
+{
+    struct Case
+    {
+        const char* name;
+        std::string before;
+        bool stored;
+        std::string after; // empty: the file stays as it was
+    };
+    const std::string key = "DestinationFolder=/web/|91|new|93|";
+    const Case cases[] = {
+        {"file without the section", "[TemplateDesign]\r\nPageWidth=800\r\n; note\n[Extra]\nA=1", true,
+         "[TemplateDesign]\r\nPageWidth=800\r\n; note\n[Extra]\nA=1\r\n[SiteBuild]\r\n" + key + "\r\n"},
+        {"key replaced in place", "[SiteBuild]\nConvertVideos=0\n destinationfolder = /old/ \n[VideoFiles]\r\n", true,
+         "[SiteBuild]\nConvertVideos=0\n" + key + "\n[VideoFiles]\r\n"},
+        {"section without the key", "[siteBuild]\r\nConvertVideos=1\r\n[TitlePage]\r\nTitleText=x\r\n", true,
+         "[siteBuild]\r\n" + key + "\r\nConvertVideos=1\r\n[TitlePage]\r\nTitleText=x\r\n"},
+        {"section header last, no line end", "[TitlePage]\r\n[SiteBuild]", true,
+         "[TitlePage]\r\n[SiteBuild]\r\n" + key + "\r\n"},
+        {"only the first section of the name", "[SiteBuild]\r\n[SiteBuild]\r\nDestinationFolder=/x/\r\n", true,
+         "[SiteBuild]\r\n" + key + "\r\n[SiteBuild]\r\nDestinationFolder=/x/\r\n"},
+        {"not a project", "[Sheet1]\r\nA1=5\r\n", false, ""},
+        {"not UTF-8", "[TitlePage]\r\nTitleText=Caf\xE9\r\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path("p.ksp");
+        Put(path, c.before);
+        EXPECT_EQ(kestrune::StoreDestinationFolder(path, "/web/[new]"), c.stored) << c.name;
+        EXPECT_EQ(Get(path), c.after.empty() ? c.before : c.after) << c.name;
+        if (c.stored) {
+            ProjectFileContents read;
+            ASSERT_TRUE(ReadProjectFile(path, read));
+            EXPECT_EQ(read.destinationFolder, "/web/[new]") << c.name;
+        }
+    }
+    EXPECT_FALSE(kestrune::StoreDestinationFolder(Path("missing.ksp"), "/web/"));
+    EXPECT_FALSE(kestrune::StoreDestinationFolder(Path("p.ksp"), "/" + std::string(300, 'd')))
+        << "too long to read back";
+}
