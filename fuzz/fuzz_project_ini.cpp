@@ -35,6 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(v.VideoFile.size() <= 4 * kMaxStoredVideoFile);
     }
 
+    // Storing a destination folder into the bytes: read back it gives the folder, and
+    // the rest of the project reads as before.
+    std::string stored;
+    const std::string folder = "/srv/[site]=|x|/";
+    if (SetDestinationFolderInText(bytes, folder, stored)) {
+        ProjectFileContents after;
+        ReadProjectText(stored, after);
+        Check(after.isProject && after.destinationFolder == folder);
+        Check(after.pageWidth == c.pageWidth && after.templateName == c.templateName &&
+              after.titleText == c.titleText && after.videos.size() == c.videos.size());
+    }
+
     // Generic lookups, including names that are themselves odd.
     IniFile ini;
     ini.Parse(bytes);

@@ -301,16 +301,11 @@ bool WriteProject(const std::string& path, const CProject& project)
     return ReplaceProjectFile(path, text);
 }
 
-bool StoreDestinationFolder(const std::string& path, const std::string& folder)
+bool SetDestinationFolderInText(std::string_view bytes, const std::string& folder, std::string& out)
 {
-    struct stat st
-    {
-    };
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) > kIniMaxFileBytes)
-        return false;
-    std::string bytes;
-    if (!ReadBoundedFile(path, bytes) || !IsValidUtf8(bytes))
+    // Only plain UTF-8 text is edited line by line: a UTF-16 file (its mark, or any
+    // zero byte) would be damaged by the bytes added.
+    if (bytes.size() > kIniMaxFileBytes || !IsValidUtf8(bytes) || bytes.find('\0') != std::string_view::npos)
         return false;
     ProjectFileContents contents;
     ReadProjectText(bytes, contents);
@@ -318,12 +313,13 @@ bool StoreDestinationFolder(const std::string& path, const std::string& folder)
     if (!contents.isProject || HasLineBreak(value) ||
         FirstCharacters(value, kMaxStoredDestinationFolder).size() != value.size())
         return false;
+    out.assign(bytes);
     if (contents.destinationFolder == folder)
         return true;
 
     // Lines with their own line ends, so that everything not replaced stays as it was.
     const std::string keyLine = std::string(kDestinationFolder) + "=" + value;
-    std::string out;
+    out.clear();
     out.reserve(bytes.size() + keyLine.size() + 16);
     bool inSection = false;
     bool seenSection = false;
@@ -332,13 +328,13 @@ bool StoreDestinationFolder(const std::string& path, const std::string& folder)
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", pos);
-        std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-        if (end != std::string::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n')
+        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n')
             ++next;
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = bytes.size();
-        const std::string_view line(bytes.data() + pos, end - pos);
-        const std::string_view ending(bytes.data() + end, next - end);
+        const std::string_view line = bytes.substr(pos, end - pos);
+        const std::string_view ending = bytes.substr(end, next - end);
         if (const auto section = SectionOfHeader(line)) {
             // Only the first section of the name counts, as for the reader.
             if (inSection && !done) {
@@ -374,7 +370,21 @@ bool StoreDestinationFolder(const std::string& path, const std::string& folder)
             out += "[" + std::string(kSiteBuild) + "]\r\n" + keyLine + "\r\n";
         }
     }
-    return ReplaceProjectFile(path, out);
+    return out.size() <= kIniMaxFileBytes; // the reader would cut what lies beyond
 }
 
+bool StoreDestinationFolder(const std::string& path, const std::string& folder)
+{
+    struct stat st
+    {
+    };
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > kIniMaxFileBytes)
+        return false;
+    std::string bytes;
+    std::string text;
+    if (!ReadBoundedFile(path, bytes) || !SetDestinationFolderInText(bytes, folder, text))
+        return false;
+    return text == bytes || ReplaceProjectFile(path, text);
+}
 } // namespace kestrune

@@ -98,4 +98,8 @@ bool WriteProject(const std::string& path, const Project& project);
 // file cannot be rewritten (read-only, as for WriteProject).
 bool StoreDestinationFolder(const std::string& path, const std::string& folder);
 
+// The same on the file's bytes: `out` is the new text. False (out unspecified) for
+// bytes StoreDestinationFolder would refuse.
+bool SetDestinationFolderInText(std::string_view bytes, const std::string& folder, std::string& out);
+
 } // namespace kestrune
