@@ -271,7 +271,8 @@ bool ReplaceProjectFile(const std::string& path, const std::string& text)
 
 std::string_view Trimmed(std::string_view s)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    // The blanks the reader skips, the old end-of-file mark ^Z included.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A'; };
     while (!s.empty() && blank(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && blank(s.back()))
