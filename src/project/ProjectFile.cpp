@@ -294,7 +294,7 @@ std::optional<std::string_view> SectionOfHeader(std::string_view line)
 
 } // namespace
 
-bool WriteProject(const std::string& path, const CProject& project)
+bool WriteProject(const std::string& path, const Project& project)
 {
     std::string text;
     if (path.empty() || !FormatProjectFile(project, text))
