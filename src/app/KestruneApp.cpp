@@ -37,7 +37,7 @@ int KestruneApp::Run()
     wizard::QtPrompter prompter;
     wizard::QtLauncher launcher;
     WizardFrame frame(prompter, launcher);
-    frame.onHelp = [&frame] { ShowHelpContext(kHelpContextWizard, &frame); };
+    frame.onHelp = [](QWidget* asker) { ShowHelpContext(kHelpContextWizard, asker); };
     frame.SetCommandLinePath(ProjectPathFromCommandLine(arguments().mid(1)));
     frame.exec();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "ui/Bitmaps.h"
 #include "ui/Display.h"
+#include "ui/Resources.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -155,6 +156,24 @@ void BitmapButton::BuildImages()
     }
 }
 
+QImage BitmapButton::SharpStateImage(int index)
+{
+    QImage& sharp = m_sharpImages[static_cast<std::size_t>(index)];
+    const QSize size = this->size() * 2;
+    if (sharp.isNull() || sharp.size() != size) {
+        const QImage bitmap = LoadResImage(m_bitmapIds[static_cast<std::size_t>(index)], 2.0);
+        if (bitmap.isNull() || bitmap.devicePixelRatio() != 2.0)
+            return {}; // no 2x picture: the 1x image is drawn
+        // The nine pieces cut from the 2x bitmap in device pixels, as the 1x image is
+        // cut from the 1x bitmap in logical ones.
+        QImage source = bitmap;
+        source.setDevicePixelRatio(1.0);
+        sharp = WithKeyTransparent(BuildStateImage(source, size), m_transparent);
+        sharp.setDevicePixelRatio(2.0);
+    }
+    return sharp;
+}
+
 void BitmapButton::EnsureImageSize()
 {
     if (m_plain || !m_attached)
@@ -212,7 +231,15 @@ void BitmapButton::paintEvent(QPaintEvent* event)
     if (image.isNull() || m_current == State::None)
         return; // an owner-drawn button without an image shows only its background
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), image);
+    const QImage sharp = painter.deviceTransform().m11() > 1.0 ? SharpStateImage(StateIndex(m_current)) : QImage();
+    if (sharp.isNull()) {
+        painter.drawImage(QPoint(0, 0), image);
+    } else {
+        // Drawn at the button's logical size: exact at a ratio of 2, smoothly reduced
+        // between 1 and 2 instead of blurred up from the 1x picture.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(rect(), sharp);
+    }
     painter.setFont(DialogFont());
     painter.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(118, 118, 118));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextDontClip, text());

@@ -101,6 +101,10 @@ private:
     bool m_plain;
     bool m_attached = false;
     std::array<QImage, 4> m_images; // normal, hover, pressed, disabled; key pixels transparent
+    // The same built from the 2x bitmaps at twice the button's size, for a scaled
+    // screen; made on the first paint that needs them.
+    std::array<QImage, 4> m_sharpImages;
+    QImage SharpStateImage(int index);
     State m_current = State::None;
     bool m_doubleClick = false;
     bool m_clickSeen = false;

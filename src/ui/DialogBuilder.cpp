@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -87,9 +88,38 @@ QWidget* CreateStatic(const res::ControlTemplate& c, const QString& text, QWidge
     return label;
 }
 
+// A static picture that paints the 2x picture on a scaled screen (the label's own
+// pixmap stays the 1x picture the template names).
+class PictureLabel final : public QLabel
+{
+public:
+    PictureLabel(int bitmapId, QWidget* parent) : QLabel(parent), m_bitmapId(bitmapId) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        const qreal ratio = painter.deviceTransform().m11();
+        const QPixmap plain = pixmap();
+        if (ratio <= 1.0 || plain.isNull()) {
+            painter.end();
+            QLabel::paintEvent(event);
+            return;
+        }
+        if (m_sharp.isNull())
+            m_sharp = LoadResImage(m_bitmapId, ratio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), plain.deviceIndependentSize().toSize()), m_sharp);
+    }
+
+private:
+    int m_bitmapId;
+    QImage m_sharp;
+};
+
 QWidget* CreatePicture(const res::ControlTemplate& c, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new PictureLabel(c.bitmapId, parent);
     const QImage image = LoadBitmapResource(c.bitmapId);
     if (!image.isNull())
         label->setPixmap(QPixmap::fromImage(image));

@@ -1,9 +1,12 @@
 #include "ui/GradientDialog.h"
 
 #include "ui/Display.h"
+#include "ui/HelpViewer.h"
 #include "ui/LayoutHelpers.h"
 
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -61,6 +64,29 @@ void GradientDialog::SetTransparent(bool transparent)
 {
     m_transparent = transparent;
     setAutoFillBackground(m_lowColour && !m_transparent && IsChildDialog());
+}
+
+void GradientDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (isWindow() && event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        ShowHelpContext(kHelpContextWizard, this);
+        return;
+    }
+    if (!isWindow()) {
+        event->ignore(); // a page's keys belong to the frame around it
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void GradientDialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!isWindow()) {
+        event->ignore();
+        return;
+    }
+    QDialog::contextMenuEvent(event);
 }
 
 void GradientDialog::paintEvent(QPaintEvent* event)

@@ -58,6 +58,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // F1 in a dialog window opens the help, owned by this dialog so that it can be used
+    // while the dialog is modal. A child page leaves keys to its window.
+    void keyPressEvent(QKeyEvent* event) override;
+    // A child page passes a right-click on to its window (the frame's menu); a dialog
+    // window keeps the default handling.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool m_lowColour = true;

@@ -1,5 +1,6 @@
 #include "ui/HelpViewer.h"
 
+#include "res/StringTable.h"
 #include "ui/Resources.h"
 
 #include <QApplication>
@@ -94,8 +95,9 @@ bool ShowHelpContext(int context, QWidget* parent)
         window->setGeometry(geometry);
     }
     if (!window->Open(HelpFilePath(), context)) {
-        QMessageBox::warning(parent, LoadResString(107),
-                             QStringLiteral("The help file '%1' could not be opened.").arg(HelpFilePath()));
+        QString text = LoadResString(res::IDS_HELP_NOT_OPENED);
+        text.replace(QLatin1String("%s"), HelpFilePath());
+        QMessageBox::warning(parent, LoadResString(res::IDS_CAPTION), text);
         return false;
     }
     window->show();

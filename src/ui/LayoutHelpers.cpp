@@ -6,6 +6,7 @@
 #include "ui/Display.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QVariant>
 
 #include <algorithm>
@@ -41,6 +42,21 @@ int CutTowardZero(float value)
 QSize DialogBaseUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int width = (letters / 26 + 1) / 2;
+    return QSize(std::max(1, width), std::max(1, metrics.height()));
+}
+
+QSize DialogBaseUnitsAt(const QFont& font, int dpi)
+{
+    // A paint device of that resolution turns the font's point size into pixels as
+    // such a screen would.
+    QImage device(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    const QFontMetrics metrics(font, &device);
     const int letters =
         metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     const int width = (letters / 26 + 1) / 2;
@@ -119,8 +135,12 @@ void NormalizeDpiLayout(QWidget* dialog, int flags, const std::vector<int>& excl
     const int dpiY = ScreenDpiY();
     if (dpiX == 96 && dpiY == 96)
         return;
-    const float sx = static_cast<float>(dpiX) / 96.0f;
-    const float sy = static_cast<float>(dpiY) / 96.0f;
+    const QFont font = dialog->font();
+    const QSize at96 = DialogBaseUnitsAt(font, 96);
+    const float sx = static_cast<float>(DialogBaseUnitsAt(font, dpiX).width()) / static_cast<float>(at96.width());
+    const float sy = static_cast<float>(DialogBaseUnitsAt(font, dpiY).height()) / static_cast<float>(at96.height());
+    if (sx == 1.0f && sy == 1.0f)
+        return;
     const bool changeSize = (flags & NDL_SIZE) != 0;
     const bool changePosition = (flags & NDL_POSITION) != 0;
     for (QWidget* child : ChildControls(dialog)) {

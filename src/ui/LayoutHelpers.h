@@ -18,6 +18,10 @@ namespace kestrune {
 // dialog font at 96 dpi, 8 x 15 at 120 dpi.
 QSize DialogBaseUnits(const QFont& font);
 
+// The same for the font as a screen of `dpi` dots per inch shows it: 7 x 13 at 96, 8 x 15
+// at 120 for the 8-point dialog font.
+QSize DialogBaseUnitsAt(const QFont& font, int dpi);
+
 // dlu * base / divisor, rounded half away from zero like the platform's MulDiv.
 int MulDiv(int value, int numerator, int denominator);
 
@@ -68,8 +72,10 @@ enum NormalizeFlags : int
 };
 
 // Undoes the growth a resolution other than 96 dpi gives a layout in dialog units: every
-// child not listed has its edges divided by dpi / 96 (cut toward zero). Does nothing at
-// 96 x 96 dpi.
+// child not listed has its edges divided by the growth of the dialog font's base units
+// from 96 dpi to the screen's (cut toward zero). That is the real growth of the layout:
+// 8/7 across and 15/13 down at 120 dpi, not the 1.25 of the resolutions, which would
+// leave the pages smaller than their 96-dpi layout. Does nothing at 96 x 96 dpi.
 void NormalizeDpiLayout(QWidget* dialog, int flags, const std::vector<int>& excludedIds = {});
 
 // The union of the rectangles of the selected children (include mode: listed ids only;

@@ -4,12 +4,15 @@
 
 #include "ui/DialogBuilder.h"
 #include "ui/Display.h"
+#include "ui/HelpViewer.h"
 #include "ui/Resources.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -91,18 +94,35 @@ PictureBrowseDialog::PictureBrowseDialog(const QString& fileName, const QString&
         setNameFilters(filters);
     if (!fileName.isEmpty())
         selectFile(fileName);
-    const QString caption = LoadResString(IDS_CAPTION);
-    setWindowTitle(caption.isEmpty() ? QStringLiteral("Select Picture") : caption.left(255));
+    setWindowTitle(LoadResString(IDS_CAPTION).left(255));
 
-    // The preview sits in a column of its own right of the standard controls, at the
-    // size its template gives it (80 x 64 dialog units).
-    m_preview = new PicturePreview(this);
-    const QRect size =
-        DialogUnitsToPixels(QRect(0, 0, 80, 64), DialogBaseUnits(DialogFont(QStringLiteral("MS Sans Serif"))));
-    m_preview->setFixedSize(size.size());
+    // The preview sits in a column of its own right of the standard controls, where
+    // and as large as its template puts it: 80 x 64 dialog units, 23 down.
+    const res::DialogTemplate* layoutTemplate = res::BuiltInDialog(194);
+    const res::ControlTemplate* frame = layoutTemplate ? layoutTemplate->Find(1162) : nullptr;
+    const QRect place =
+        DialogUnitsToPixels(frame ? QRect(frame->x, frame->y, frame->cx, frame->cy) : QRect(0, 23, 80, 64),
+                            DialogBaseUnits(DialogFont(QStringLiteral("MS Sans Serif"))));
+    auto* column = new QWidget(this);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, place.y(), 0, 0);
+    m_preview = new PicturePreview(column);
+    m_preview->setFixedSize(place.size());
+    stack->addWidget(m_preview);
+    stack->addStretch(1);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
+        grid->addWidget(column, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
     connect(this, &QFileDialog::currentChanged, this, &PictureBrowseDialog::OnFileNameChange);
+}
+
+void PictureBrowseDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        ShowHelpContext(kHelpContextWizard, this);
+        return;
+    }
+    QFileDialog::keyPressEvent(event);
 }
 
 QString PictureBrowseDialog::GetPathName() const

@@ -57,6 +57,10 @@ public:
     // The selection changed to `path`: decode it once if it is a picture.
     void OnFileNameChange(const QString& path);
 
+protected:
+    // F1 opens the help, owned by this dialog so that it can be used meanwhile.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     PicturePreview* m_preview = nullptr;
     int m_decodeCount = 0;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kestrune {
@@ -38,8 +39,35 @@ void DrawLine(QPainter& painter, QPoint a, QPoint b, const QColor& colour)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(colour, 1));
-    painter.drawPoints(pixels.data(), static_cast<int>(pixels.size()));
+    // Device pixels per logical pixel: the screen's ratio (or an image's), and any
+    // scaling of the painter itself.
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() <= QTransform::TxTranslate) {
+        painter.setPen(QPen(colour, 1));
+        painter.drawPoints(pixels.data(), static_cast<int>(pixels.size()));
+    } else {
+        // On a scaled screen a point is a square of the ratio's size placed around the
+        // pixel's corner, so neighbouring points round to gaps or overlaps (a dotted
+        // slant, a frame edge that misses its corner). Whole logical pixels filled as
+        // rectangles share their edges instead: the line stays continuous, in whole
+        // device pixels, at any ratio. Runs along a row go as one rectangle.
+        std::size_t i = 0;
+        while (i < pixels.size()) {
+            std::size_t j = i + 1;
+            int step = 0;
+            while (j < pixels.size() && pixels[j].y() == pixels[i].y()) {
+                const int d = pixels[j].x() - pixels[j - 1].x();
+                if ((d != 1 && d != -1) || (step != 0 && d != step))
+                    break;
+                step = d;
+                ++j;
+            }
+            const int x0 = std::min(pixels[i].x(), pixels[j - 1].x());
+            const int x1 = std::max(pixels[i].x(), pixels[j - 1].x());
+            painter.fillRect(QRect(x0, pixels[i].y(), x1 - x0 + 1, 1), colour);
+            i = j;
+        }
+    }
     painter.restore();
 }
 

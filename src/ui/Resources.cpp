@@ -117,6 +117,30 @@ QImage LoadResImage(int id)
     return ReadImage(kBuiltInPrefix + name);
 }
 
+QImage LoadResImage(int id, qreal ratio)
+{
+    if (ratio <= 1.0)
+        return LoadResImage(id);
+    EnsureBuiltIns();
+    // A module's own picture wins over every built-in one, even when it has no 2x form:
+    // a German side picture must not turn English on a scaled screen.
+    const QString name = QStringLiteral("/bitmaps/%1").arg(id);
+    const QString prefixes[] = {ModulePath().isEmpty() ? QString() : kModulePrefix, kBuiltInPrefix};
+    for (const QString& prefix : prefixes) {
+        if (prefix.isEmpty())
+            continue;
+        QImage sharp = ReadImage(prefix + name + QStringLiteral("@2x.png"));
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2.0);
+            return sharp;
+        }
+        QImage plain = ReadImage(prefix + name + QStringLiteral(".png"));
+        if (!plain.isNull())
+            return plain;
+    }
+    return {};
+}
+
 QPixmap LoadResBitmap(int id)
 {
     return QPixmap::fromImage(LoadResImage(id));

@@ -62,6 +62,10 @@ ResDialog LoadResDialog(int id);
 // Bitmap `id` (129, 131 to 134): the language module's, else the built-in one; a null
 // image/pixmap for an id neither has. Images come as QImage::Format_RGB32.
 QImage LoadResImage(int id);
+// The picture for a screen of this device pixel ratio: above 1 the twice-as-large
+// "@2x" picture (its device pixel ratio set to 2) where one is shipped, so Qt draws it
+// sharp instead of scaling the 1x picture up.
+QImage LoadResImage(int id, qreal ratio);
 QPixmap LoadResBitmap(int id);
 
 // Icon `id` (128) in every size the module or the built-in resources hold; a null icon

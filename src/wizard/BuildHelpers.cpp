@@ -1,6 +1,5 @@
 #include "wizard/BuildHelpers.h"
 
-#include "res/DialogTemplate.h"
 #include "ui/DialogBuilder.h"
 #include "ui/Resources.h"
 
@@ -13,8 +12,9 @@ bool BuildFromTemplate(QWidget* widget, int templateId)
 
 bool BuildFromTemplate(QWidget* widget, int templateId, const DialogBuilder& builder)
 {
-    const res::DialogTemplate* t = res::BuiltInDialog(templateId);
-    return t && builder.Build(widget, *t);
+    // By id, so that the caption and every control text come from the language module
+    // first and from the built-in template only where the module has none.
+    return builder.Build(widget, templateId);
 }
 
 QString FormatResString(int id, const QString& arg)

@@ -18,10 +18,16 @@ public:
         kUpload = 4
     };
 
-    explicit FinishedDialog(QWidget* parent = nullptr);
+    // `folder`: where the site was written, named in the line above the buttons.
+    explicit FinishedDialog(const QString& folder = {}, QWidget* parent = nullptr);
+
+    QString MessageText() const;
 
 public slots:
     void reject() override { done(kOpenFolder); }
+
+private:
+    class QLabel* m_message = nullptr;
 };
 
 } // namespace kestrune

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -11,7 +12,9 @@
 #include <initializer_list>
 
 #include "res/StringTable.h"
+#include "ui/HelpViewer.h"
 #include "ui/Resources.h"
+#include "wizard/BuildHelpers.h"
 #include "wizard/Prompter.h"
 
 namespace kestrune {
@@ -156,6 +159,16 @@ void ProgressWindow::reject()
 void ProgressWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
+}
+
+void ProgressWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        ShowHelpContext(kHelpContextWizard, this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace kestrune

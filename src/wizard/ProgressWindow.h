@@ -42,6 +42,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // F1 opens the help, owned by this window so that it can be used meanwhile.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnCancel();

@@ -7,7 +7,9 @@
 #include <QRegularExpressionValidator>
 
 #include "res/ControlIds.h"
+#include "res/StringTable.h"
 #include "ui/DialogBuilder.h"
+#include "ui/Resources.h"
 #include "wizard/BuildHelpers.h"
 
 namespace kestrune {
@@ -59,8 +61,10 @@ bool VideoDimensionsDialog::TakeField(int id, int& value)
         return true;
     }
     // The validation texts of the platform's integer entry, naming the range.
-    const QString text = ok ? QStringLiteral("Please enter an integer between %1 and %2.").arg(kMinValue).arg(kMaxValue)
-                            : QStringLiteral("Please enter an integer.");
+    QString text = LoadResString(ok ? res::IDS_ENTER_INTEGER_RANGE : res::IDS_ENTER_INTEGER);
+    for (int bound : {kMinValue, kMaxValue})
+        if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0)
+            text.replace(at, 2, QString::number(bound));
     m_prompter.Message(this, 0, text, wizard::BoxIcon::Exclamation, wizard::MessageButtons::Ok);
     edit->setFocus();
     edit->selectAll();

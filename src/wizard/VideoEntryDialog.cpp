@@ -23,13 +23,15 @@ VideoEntryDialog::VideoEntryDialog(wizard::Prompter& prompter, QWidget* parent)
     : GradientDialog(parent), m_prompter(prompter)
 {
     wizard::BuildFromTemplate(this, dlg::kVideoEntry);
+    // A tool window, as its template asks: a small palette over the wizard.
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     for (int id : {ids::kFileGroup, ids::kTitleGroup})
         Control<GroupFrame>(this, id)->SetColors(Qt::black, Qt::black, true);
     connect(Control<QAbstractButton>(this, ids::kOk), &QAbstractButton::clicked, this, &VideoEntryDialog::OnOK);
     connect(Control<QAbstractButton>(this, ids::kCancel), &QAbstractButton::clicked, this, &QDialog::reject);
     connect(Control<QAbstractButton>(this, ids::kHelp), &QAbstractButton::clicked, this, [this] {
         if (onHelp)
-            onHelp();
+            onHelp(this);
     });
     connect(Control<QAbstractButton>(this, ids::kBrowse), &QAbstractButton::clicked, this, &VideoEntryDialog::OnBrowse);
 }

@@ -18,7 +18,7 @@ public:
     // Preset before the run, read after an accepted one.
     std::string m_videoFile;
     std::string m_videoTitle;
-    std::function<void()> onHelp;
+    std::function<void(QWidget* asker)> onHelp;
 
     // OK: the file must exist (message 111), then the title must not be empty (112).
     void OnOK();

@@ -23,7 +23,7 @@ public:
     std::string GetVideoTitle(int i) const;
 
     // Help button of the entry dialog; the frame provides the handler.
-    std::function<void()> onHelp;
+    std::function<void(QWidget* asker)> onHelp;
 
 private:
     // Appends one item holding file as it is given; false when the list refused it.

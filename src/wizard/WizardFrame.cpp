@@ -65,6 +65,9 @@ WizardFrame::WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher,
       m_programFolder(QCoreApplication::applicationDirPath())
 {
     wizard::BuildFromTemplate(this, dlg::kWizardFrame);
+    // The frame's own controls (the page area, the button row) shrink back to the 96-dpi
+    // layout as the pages do, or the pages would sit in a larger area with an empty band.
+    NormalizeDpiLayout(this, NDL_POSITION | NDL_SIZE);
     setWindowIcon(LoadResIcon(res::pic::kApplicationIcon));
 
     m_templatesFolder = templatesFolder.empty() ? GetTemplatesFolder() : AppendSeparator(templatesFolder);
@@ -76,7 +79,10 @@ WizardFrame::WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher,
     m_videoListPage = new VideoListPage(m_project, m_prompter, this);
     m_saveProjectPage = new SaveProjectPage(m_project, m_prompter, this);
     m_createSitePage = new CreateSitePage(m_project, m_prompter, this);
-    m_videoListPage->onHelp = [this] { OnButtonHelp(); };
+    m_videoListPage->onHelp = [this](QWidget* asker) {
+        if (onHelp)
+            onHelp(asker);
+    };
 
     QRect area(0, 0, 0, 0);
     area = Control<QWidget>(this, ids::kPageArea)->geometry();
@@ -106,9 +112,18 @@ WizardFrame::WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher,
         button->setAutoDefault(false);
     }
     Control<QWidget>(this, ids::kBack)->hide();
+    m_saved = ProjectSnapshot();
 }
 
 WizardFrame::~WizardFrame() = default;
+
+std::string WizardFrame::FileText(const Project& project)
+{
+    std::string text;
+    if (!FormatProjectFile(project, text))
+        text = "\n"; // cannot be saved as it stands: never equal to a saved text
+    return text;
+}
 
 WizardPage* WizardFrame::Page(int number) const
 {
@@ -165,8 +180,9 @@ void WizardFrame::OnButtonNext()
     case 1: {
         if (m_createOrOpenPage->IsOpenExisting()) {
             const std::string path = m_createOrOpenPage->GetProjectFilePath();
+            if (!ReadProject(path))
+                return;
             setWindowTitle(LoadResString(res::IDS_CAPTION) + QStringLiteral(" - ") + ToQ(FileNamePart(path)));
-            ReadProject(path);
         }
         return MoveTo(2);
     }
@@ -190,6 +206,9 @@ void WizardFrame::OnButtonNext()
         const std::string folder = m_createSitePage->GetDestinationFolder();
         if (!WriteSite(folder))
             return;
+        // The folder goes into the project's file, so the next run finds it on page 7.
+        if (!m_projectFilePath.empty() && StoreDestinationFolder(m_projectFilePath, m_project.DestinationFolder))
+            m_saved.DestinationFolder = m_project.DestinationFolder;
         if (RunFinishedDialog(folder))
             done(1);
         return;
@@ -207,13 +226,28 @@ void WizardFrame::OnButtonBack()
 
 void WizardFrame::OnButtonCancel()
 {
-    done(QDialog::Rejected);
+    if (ConfirmQuit())
+        done(QDialog::Rejected);
+}
+
+bool WizardFrame::ConfirmQuit()
+{
+    // What the user typed on the page shown counts too, as Next would take it.
+    if (WizardPage* page = Page(m_currentPage))
+        page->updateData(true);
+    Project now = ProjectSnapshot();
+    if (now.TemplateName.empty()) // page 3 not shown yet for this size: the name held
+        now.TemplateName = m_project.TemplateName;
+    if (FileText(now) == FileText(m_saved))
+        return true;
+    return m_prompter.Message(this, res::IDS_QUIT_UNSAVED, LoadResString(res::IDS_QUIT_UNSAVED), BoxIcon::Question,
+                              MessageButtons::YesNo) == wizard::MessageAnswer::Yes;
 }
 
 void WizardFrame::OnButtonHelp()
 {
     if (onHelp)
-        onHelp();
+        onHelp(this);
 }
 
 void WizardFrame::OnAbout()
@@ -224,8 +258,12 @@ void WizardFrame::OnAbout()
 
 void WizardFrame::closeEvent(QCloseEvent* event)
 {
+    if (!ConfirmQuit()) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    OnButtonCancel();
+    done(QDialog::Rejected);
 }
 
 void WizardFrame::keyPressEvent(QKeyEvent* event)
@@ -238,7 +276,12 @@ void WizardFrame::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_F1:
         event->accept();
-        OnButtonHelp();
+        // Shift+F1 is the desktop's "about this program" key here, as there is no
+        // system menu to carry the item.
+        if (event->modifiers() & Qt::ShiftModifier)
+            OnAbout();
+        else
+            OnButtonHelp();
         return;
     default:
         GradientDialog::keyPressEvent(event);
@@ -247,7 +290,9 @@ void WizardFrame::keyPressEvent(QKeyEvent* event)
 
 void WizardFrame::contextMenuEvent(QContextMenuEvent* event)
 {
-    // No system menu here: the About item lives in the window's own context menu.
+    // No system menu here: the About item lives in the window's own context menu, which
+    // a right-click anywhere in the window opens (the pages pass the click on).
+    event->accept();
     const QString about = LoadResString(res::IDS_ABOUTBOX);
     if (about.isEmpty())
         return;
@@ -256,15 +301,32 @@ void WizardFrame::contextMenuEvent(QContextMenuEvent* event)
     menu.exec(event->globalPos());
 }
 
-void WizardFrame::ReadProject(const std::string& path)
+bool WizardFrame::ReadProject(const std::string& path)
 {
     ProjectFileContents contents;
-    ReadProjectFile(path, contents);   // an unreadable file gives the empty values
+    ReadProjectFile(path, contents); // an unreadable file gives the empty values
+    if (!contents.isProject) {
+        // Another program's file: opening it would show an empty project and saving
+        // would overwrite it, so its path is not taken.
+        StayWith(res::IDS_NOT_A_PROJECT, ToQ(path), BoxIcon::Stop);
+        return false;
+    }
     m_videoListPage->updateData(true); // the list's edits are what stays for the same path
+    const std::string loadedBefore = m_loadedProjectPath;
     ApplyProjectFile(contents, path, m_project, m_loadedProjectPath);
     m_pageSizePage->updateData(false);
     m_titlePage->updateData(false);
-    m_videoListPage->updateData(false);
+    // The same project again keeps the list as the user left it: entries, selection
+    // and scroll position.
+    if (m_loadedProjectPath != loadedBefore)
+        m_videoListPage->updateData(false);
+    m_createSitePage->updateData(false);
+    m_projectFilePath = path;
+    // The project as the file holds it, every field and the whole list.
+    m_saved = Project();
+    std::string none;
+    ApplyProjectFile(contents, path, m_saved, none);
+    return true;
 }
 
 Project WizardFrame::ProjectSnapshot() const
@@ -281,7 +343,12 @@ Project WizardFrame::ProjectSnapshot() const
 
 bool WizardFrame::WriteProject(const std::string& path)
 {
-    return kestrune::WriteProject(path, ProjectSnapshot());
+    const Project project = ProjectSnapshot();
+    if (!kestrune::WriteProject(path, project))
+        return false;
+    m_projectFilePath = path;
+    m_saved = project;
+    return true;
 }
 
 bool WizardFrame::WriteSite(const std::string& folder)
@@ -306,7 +373,7 @@ bool WizardFrame::WriteSite(const std::string& folder)
 
 bool WizardFrame::RunFinishedDialog(const std::string& folder)
 {
-    FinishedDialog dialog(this);
+    FinishedDialog dialog(ToQ(folder), this);
     const int result = m_prompter.Exec(dialog);
     const QString qfolder = ToQ(folder);
     switch (result) {

@@ -43,13 +43,17 @@ public:
     // The finished dialog and the launch it asks for; false keeps the wizard open.
     bool RunFinishedDialog(const std::string& folder);
 
-    // Help button and F1; the application sets the handler.
-    std::function<void()> onHelp;
+    // Help button and F1, here and in the dialogs the pages open; the application
+    // sets the handler. `asker` is the window that asked: the help belongs to it, so
+    // that it can be used while that window is modal.
+    std::function<void(QWidget* asker)> onHelp;
     // Where the upload tool lies (the executable's folder by default).
     void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
 
     void OnButtonNext();
     void OnButtonBack();
+    // Cancel and the close box: ends the wizard at once when nothing would be lost,
+    // otherwise asks first (No stays).
     void OnButtonCancel();
     void OnButtonHelp();
     void OnAbout();
@@ -81,7 +85,13 @@ protected:
 private:
     void MoveTo(int page);
     void StayWith(int stringId, const QString& arg, wizard::BoxIcon icon);
-    void ReadProject(const std::string& path);
+    // Opens the project at path on page 1's Next; false (a message shown, nothing
+    // taken) for a file that is not a Kestrune project.
+    bool ReadProject(const std::string& path);
+    // True when quitting now loses nothing, or the user agrees to lose it.
+    bool ConfirmQuit();
+    // The project as the file would hold it, for telling unsaved changes.
+    static std::string FileText(const Project& project);
     bool WriteSite(const std::string& folder);
 
     wizard::Prompter& m_prompter;
@@ -97,6 +107,10 @@ private:
     int m_currentPage = 1;
     std::string m_commandLineProjectPath;
     std::string m_loadedProjectPath;
+    // The project file opened or saved in this run, and the project as it stands there
+    // (at start: the empty project, so that a wizard nobody typed into quits at once).
+    std::string m_projectFilePath;
+    Project m_saved;
     QString m_programFolder;
     std::string m_templatesFolder;
 };

@@ -69,18 +69,19 @@ private slots:
     void builtPageNormalised()
     {
         // A page built from dialog units at this screen's resolution, then normalised as
-        // the pages do: every edge divided by dpi / 96 and cut toward zero, the listed
-        // picture keeping its size. At 120 dpi the base units are 8 x 15: the button's
-        // 178,7 50x16 units are 356,13 100x30 pixels, edges 356..456 and 13..43, which
-        // become 284..364 and 10..34; the picture's 34,53 becomes 27,42 at 230 x 293.
-        // At 96 dpi (7 x 13) nothing moves.
+        // the pages do: every edge divided by the growth of the base units (8/7 across,
+        // 15/13 down) and cut toward zero, the listed picture keeping its size. At 120
+        // dpi the base units are 8 x 15: the button's 178,7 50x16 units are 356,13
+        // 100x30 pixels, edges 356..456 and 13..43, which become 311..399 and 11..37,
+        // next to its 96-dpi place 312,11 88x26; the picture's 34,53 becomes 29,45 at
+        // 230 x 293. At 96 dpi (7 x 13) nothing moves.
         const bool at120 = ScreenDpiY() == 120;
         QWidget page;
         QVERIFY(BuildDialog(&page, kTemplate));
         NormalizeDpiLayout(&page, NDL_POSITION);
         NormalizeDpiLayout(&page, NDL_SIZE, {1002});
-        QCOMPARE(FindControl(&page, 1017)->geometry(), at120 ? QRect(284, 10, 80, 24) : QRect(312, 11, 88, 26));
-        QCOMPARE(FindControl(&page, 1002)->geometry(), at120 ? QRect(27, 42, 230, 293) : QRect(30, 46, 201, 254));
+        QCOMPARE(FindControl(&page, 1017)->geometry(), at120 ? QRect(311, 11, 88, 26) : QRect(312, 11, 88, 26));
+        QCOMPARE(FindControl(&page, 1002)->geometry(), at120 ? QRect(29, 45, 230, 293) : QRect(30, 46, 201, 254));
     }
 
     void dialogUnitsToPixels_data()
@@ -258,11 +259,12 @@ private slots:
         QTest::addColumn<int>("dpiY");
         QTest::addColumn<int>("flags");
         QTest::addColumn<QRect>("expected");
-        // x 15..100 at 1.25: 12..80, so width 68; y 20..50: 16..40.
-        QTest::newRow("positions and sizes") << 120 << 120 << 3 << QRect(12, 16, 68, 24);
-        QTest::newRow("positions only") << 120 << 120 << 2 << QRect(12, 16, 85, 30);
-        QTest::newRow("sizes only") << 120 << 120 << 1 << QRect(15, 20, 68, 24);
-        QTest::newRow("vertical only") << 96 << 120 << 3 << QRect(15, 16, 85, 24);
+        // The dialog font grows 8/7 across and 15/13 down from 96 to 120 dpi: x 15..100
+        // becomes 13..87, so width 74; y 20..50 becomes 17..43, so height 26.
+        QTest::newRow("positions and sizes") << 120 << 120 << 3 << QRect(13, 17, 74, 26);
+        QTest::newRow("positions only") << 120 << 120 << 2 << QRect(13, 17, 85, 30);
+        QTest::newRow("sizes only") << 120 << 120 << 1 << QRect(15, 20, 74, 26);
+        QTest::newRow("vertical only") << 96 << 120 << 3 << QRect(15, 17, 85, 26);
     }
     void normalizeAt120Dpi()
     {
@@ -272,6 +274,7 @@ private slots:
         QFETCH(QRect, expected);
         OverrideScreenDpi(dpiX, dpiY);
         QWidget dialog;
+        dialog.setFont(DialogFont());
         auto* child = new QWidget(&dialog);
         child->setGeometry(15, 20, 85, 30);
         NormalizeDpiLayout(&dialog, flags);
@@ -282,6 +285,7 @@ private slots:
     {
         OverrideScreenDpi(120, 120);
         QWidget dialog;
+        dialog.setFont(DialogFont());
         auto* shrinking = new QWidget(&dialog);
         SetControlId(shrinking, 1004);
         shrinking->setGeometry(15, 20, 85, 30);
@@ -291,8 +295,8 @@ private slots:
         NormalizeDpiLayout(&dialog, NDL_POSITION);
         NormalizeDpiLayout(&dialog, NDL_SIZE, {1002});
         // The two calls give the same result as one call with both flags.
-        QCOMPARE(shrinking->geometry(), QRect(12, 16, 68, 24));
-        QCOMPARE(picture->geometry(), QRect(24, 40, 200, 300));
+        QCOMPARE(shrinking->geometry(), QRect(13, 17, 74, 26));
+        QCOMPARE(picture->geometry(), QRect(26, 43, 200, 300));
     }
 
     void boundsOfSelectedChildren()

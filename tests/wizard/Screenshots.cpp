@@ -2,6 +2,9 @@
 // them, for a person to look at (scripts/screenshot runs it under Xvfb).
 //
 //   kestrune-screenshots OUTDIR [MEDIA_FOLDER]   (default OUTDIR/media)
+//
+// KESTRUNE_LANGUAGE=DEU shows everything through that language module (beside the
+// program); QT_SCALE_FACTOR=1.25 or 2 renders a scaled screen.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +19,7 @@
 
 #include "ui/ImageGridList.h"
 #include "ui/LayoutHelpers.h"
+#include "ui/Resources.h"
 #include "wizard/CreateOrOpenPage.h"
 #include "wizard/CreateSitePage.h"
 #include "wizard/FinishedDialog.h"
@@ -74,6 +78,9 @@ int main(int argc, char** argv)
         return 2;
     }
     g_out = QString::fromLocal8Bit(argv[1]);
+    if (const QString language = qEnvironmentVariable("KESTRUNE_LANGUAGE"); !language.isEmpty())
+        RegisterLanguageModule(QCoreApplication::applicationDirPath() + QStringLiteral("/Lan") + language +
+                               QStringLiteral("/LDravellin.DLL"));
     QDir().mkpath(g_out);
     const QString media = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir(g_out).filePath(QStringLiteral("media"));
     // The title page's Next wants the picture to exist.
@@ -130,7 +137,7 @@ int main(int argc, char** argv)
     Save(&dims, QStringLiteral("dialog-dimensions"));
     dims.hide();
 
-    FinishedDialog finished(&frame);
+    FinishedDialog finished(QDir::homePath() + QStringLiteral("/Sites/holidays/"), &frame);
     finished.show();
     Save(&finished, QStringLiteral("dialog-finished"));
     finished.hide();

@@ -4,15 +4,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
+#include <cmath>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -23,8 +27,15 @@
 #include "res/StringTable.h"
 #include "site/SiteWriter.h"
 #include "site/TemplateCatalogue.h"
+#include "ui/AboutDialog.h"
+#include "ui/Colors.h"
+#include "ui/Display.h"
+#include "ui/HelpViewer.h"
 #include "ui/ImageGridList.h"
 #include "ui/LayoutHelpers.h"
+#include "ui/PictureBrowseDialog.h"
+#include "ui/Resources.h"
+#include "ui/TabStrip.h"
 #include "wizard/CreateOrOpenPage.h"
 #include "wizard/CreateSitePage.h"
 #include "wizard/FinishedDialog.h"
@@ -38,6 +49,7 @@
 #include "wizard/VideoEntryDialog.h"
 #include "wizard/VideoListPage.h"
 #include "wizard/WizardFrame.h"
+#include "wizard/WizardPage.h"
 #include "wizard/WizardReporter.h"
 
 #include "WizardTestSupport.h"
@@ -86,6 +98,32 @@ std::function<int(QDialog&)> EnterVideo(const QString& file, const QString& titl
         return d.result();
     };
 }
+
+// The text a control shows: a button's, a group's caption, a label's.
+QString TextOf(QWidget* w)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    return QStringLiteral("<no text control>");
+}
+
+// Catches the right-clicks that reach a widget, so that no menu opens in the test.
+class ContextMenuCatcher final : public QObject
+{
+public:
+    int caught = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        ++caught;
+        return true;
+    }
+};
 
 std::function<int(QDialog&)> PressButton(int id)
 {
@@ -298,6 +336,9 @@ private slots:
         const QString missing = path(QStringLiteral("nothing/here.ksp"));
         const QString pipe = path(QStringLiteral("pipe.ksp"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // Another program's .ksp: not opened as an empty project, its path not taken.
+        const QString sheet = path(QStringLiteral("sheet.ksp"));
+        WriteFile(sheet, "PK\x03\x04 mimetypeapplication/x-kspread");
         const std::vector<Case> cases = {
             {"open without path",
              1,
@@ -318,6 +359,12 @@ private slots:
                  Ctl<QLineEdit>(f.GetCreateOrOpenPage(), ctl::create_or_open::kPath)->setText(pipe);
              },
              res::IDS_PROJECT_NOT_READ, pipe},
+            {"not a project", 1,
+             [&](WizardFrame& f) {
+                 Ctl<QRadioButton>(f.GetCreateOrOpenPage(), ctl::create_or_open::kOpenExisting)->click();
+                 Ctl<QLineEdit>(f.GetCreateOrOpenPage(), ctl::create_or_open::kPath)->setText(sheet);
+             },
+             res::IDS_NOT_A_PROJECT, sheet + QStringLiteral("' is not a Kestrune project.")},
             {"no page size", 2, [](WizardFrame&) {}, res::IDS_SELECT_PAGE_SIZE, {}},
             {"no template for 1024",
              3,
@@ -368,6 +415,7 @@ private slots:
             QVERIFY2(prompter.lastId() == c.message, c.name);
             QVERIFY2(c.quoted.isEmpty() || prompter.messages.back().text.contains(c.quoted), c.name);
             QVERIFY2(frame->windowTitle() == title, c.name);
+            QVERIFY2(frame->GetProject().SaveProjectPath.empty() && frame->LoadedProjectPath().empty(), c.name);
             QVERIFY2(frame->isVisible(), c.name);
             QVERIFY2(prompter.dialogsRun == 0, c.name); // the finished dialog never came
         }
@@ -405,7 +453,10 @@ private slots:
         QVERIFY(frame->GetPageSizePage()->isVisible());
 
         int helpAsked = 0;
-        frame->onHelp = [&] { ++helpAsked; };
+        frame->onHelp = [&](QWidget* asker) {
+            QCOMPARE(asker, frame.get());
+            ++helpAsked;
+        };
         Click(frame.get(), ctl::frame::kHelp);
         QTest::keyClick(Ctl<QRadioButton>(frame->GetPageSizePage(), ctl::page_size::k800x600), Qt::Key_F1);
         QCOMPARE(helpAsked, 2);
@@ -806,7 +857,349 @@ private slots:
         Click(frame.get(), ctl::frame::kCancel);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-        QCOMPARE(qsizetype(prompter.messages.size()), expected.size());
+        // The video added is not saved: Cancel asks once before it is lost.
+        QCOMPARE(qsizetype(prompter.messages.size()), expected.size() + 1);
+        QCOMPARE(prompter.lastId(), int(res::IDS_QUIT_UNSAVED));
+    }
+
+    // With the German module registered every dialog shows the module's texts: the
+    // captions, buttons, radio buttons and group captions of the templates, and the
+    // texts the program adds itself.
+    void germanTextsInEveryDialog()
+    {
+        QVERIFY(RegisterLanguageModule(QStringLiteral(KESTRUNE_BIN_DIR "/LanDEU/LDravellin.DLL")));
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher);
+        VideoEntryDialog entry(prompter, frame.get());
+        VideoDimensionsDialog dims(prompter, frame.get());
+        FinishedDialog finished(QStringLiteral("/srv/fest/"), frame.get());
+        AboutDialog about(frame.get());
+        struct Row
+        {
+            const char* where;
+            QWidget* dialog;
+            int control;
+            const char* text;
+        };
+        const Row rows[] = {
+            {"frame", frame.get(), 3, "Weiter >"},
+            {"frame", frame.get(), 4, "< Zurück"},
+            {"frame", frame.get(), 5, "Hilfe"},
+            {"frame", frame.get(), 1032, "Abbrechen"},
+            {"create or open", frame->GetCreateOrOpenPage(), 1003, "Auswahl"},
+            {"create or open", frame->GetCreateOrOpenPage(), 1040, "Neues Projekt"},
+            {"create or open", frame->GetCreateOrOpenPage(), 1041, "Vorhandenes Projekt öffnen"},
+            {"create or open", frame->GetCreateOrOpenPage(), 1017, "Durchsuchen"},
+            {"page size", frame->GetPageSizePage(), 1003, "Auswahl"},
+            {"title page", frame->GetTitlePage(), 1007, "Titel"},
+            {"title page", frame->GetTitlePage(), 1011, "Bild hinzufügen"},
+            {"title page", frame->GetTitlePage(), 1013, "Durchsuchen"},
+            {"video list", frame->GetVideoListPage(), 1007, "Liste der Videotitel"},
+            {"video list", frame->GetVideoListPage(), 1015, "Hinzufügen"},
+            {"video list", frame->GetVideoListPage(), 1016, "Entfernen"},
+            {"video list", frame->GetVideoListPage(), 1017, "Bearbeiten"},
+            {"save", frame->GetSaveProjectPage(), 1039, "Projekt speichern"},
+            {"create site", frame->GetCreateSitePage(), 1007, "Website exportieren nach"},
+            {"create site", frame->GetCreateSitePage(), 1017, "Durchsuchen"},
+            {"create site", frame->GetCreateSitePage(), 1043,
+             "Schaltfläche 'Flash Player herunterladen' ins Menü einfügen."},
+            {"video entry", &entry, 1007, "Videodatei"},
+            {"video entry", &entry, 1009, "Videotitel"},
+            {"video entry", &entry, 1017, "Durchsuchen"},
+            {"video entry", &entry, 2, "Abbrechen"},
+            {"video entry", &entry, 5, "Hilfe"},
+            {"finished", &finished, 1027, "Ordner öffnen"},
+            {"finished", &finished, 1026, "Projekt ansehen"},
+            {"finished", &finished, 1025, "Per FTP hochladen"},
+            {"finished", &finished, 1024, "Schließen"},
+        };
+        for (const Row& r : rows) {
+            QWidget* control = FindControl(r.dialog, r.control);
+            QVERIFY2(control, r.where);
+            QVERIFY2(TextOf(control).remove(QLatin1Char('&')) == QString::fromUtf8(r.text),
+                     qPrintable(
+                         QStringLiteral("%1 %2: %3").arg(QLatin1String(r.where)).arg(r.control).arg(TextOf(control))));
+        }
+        QCOMPARE(dims.windowTitle(), QString::fromUtf8("Videogröße angeben"));
+        QCOMPARE(about.windowTitle(), QString::fromUtf8("Über Kestrune"));
+        QCOMPARE(PictureBrowseDialog({}, {}).windowTitle(), QString::fromUtf8("Bild auswählen"));
+        QCOMPARE(finished.MessageText(), QString::fromUtf8("Die Website ist fertig und liegt in '/srv/fest/'."));
+        ProgressWindow progress(frame.get());
+        CopyProgress step;
+        step.file = "fest_0.avi";
+        step.bytesDone = 1;
+        step.bytesTotal = 2;
+        progress.SetStep(step);
+        QCOMPARE(progress.FileText(), QStringLiteral("fest_0.avi wird kopiert"));
+        UnregisterLanguageModule();
+    }
+
+    // Help from any dialog belongs to that dialog, so it can be read while the dialog
+    // is modal; F1 asks for it in every one of them.
+    void helpBelongsToTheDialogThatAsked()
+    {
+        const QString help = path(QStringLiteral("help.html"));
+        WriteFile(help, "<html><body><a name=\"context-10\"></a><p>Help</p></body></html>");
+        SetHelpFilePath(help);
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher);
+        frame->onHelp = [](QWidget* asker) { ShowHelpContext(kHelpContextWizard, asker); };
+
+        // The entry dialog's Help button, with the dialog open and modal.
+        advanceTo(*frame, prompter, 5);
+        QWidget* ownerSeen = nullptr;
+        prompter.dialogHandlers.push_back([&](QDialog& d) {
+            d.setWindowModality(Qt::ApplicationModal);
+            Ctl<QAbstractButton>(&d, 5)->click();
+            ownerSeen = SharedHelpWindow() ? SharedHelpWindow()->parentWidget() : nullptr;
+            QVERIFY(SharedHelpWindow()->isVisible());
+            QVERIFY(d.windowFlags().testFlag(Qt::Tool)); // the entry dialog is a tool window
+            return int(QDialog::Rejected);
+        });
+        Click(frame->GetVideoListPage(), 1015);
+        QVERIFY(ownerSeen && qobject_cast<VideoEntryDialog*>(ownerSeen));
+
+        VideoEntryDialog entry(prompter, frame.get());
+        VideoDimensionsDialog dims(prompter, frame.get());
+        FinishedDialog finished(QStringLiteral("/srv/"), frame.get());
+        ProgressWindow progress(frame.get());
+        PictureBrowseDialog picture({}, {}, frame.get());
+        picture.setOption(QFileDialog::DontUseNativeDialog);
+        QWidget* const dialogs[] = {frame.get(), &entry, &dims, &finished, &progress, &picture};
+        for (QWidget* d : dialogs) {
+            d->show();
+            QTest::keyClick(d, Qt::Key_F1);
+            QVERIFY2(SharedHelpWindow() && SharedHelpWindow()->parentWidget() == d, d->metaObject()->className());
+            d->hide();
+        }
+    }
+
+    // The About box: a right-click anywhere in the window reaches the frame's menu,
+    // and Shift+F1 opens it too.
+    void aboutFromAnywhere()
+    {
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher);
+        ContextMenuCatcher catcher;
+        frame->installEventFilter(&catcher);
+        QWidget* const places[] = {
+            FindControl(frame->GetCreateOrOpenPage(), 1002), FindControl(frame->GetCreateOrOpenPage(), 1001),
+            FindControl(frame->GetCreateOrOpenPage(), 1003), frame->GetCreateOrOpenPage(), FindControl(frame.get(), 5)};
+        for (QWidget* w : places) {
+            QVERIFY(w);
+            const int before = catcher.caught;
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(w, &click);
+            QVERIFY2(catcher.caught == before + 1, w->metaObject()->className());
+        }
+        bool aboutShown = false;
+        prompter.dialogHandlers.push_back([&](QDialog& d) {
+            aboutShown = qobject_cast<AboutDialog*>(&d) != nullptr;
+            return 1;
+        });
+        QTest::keyClick(Ctl<QRadioButton>(frame->GetCreateOrOpenPage(), 1040), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(aboutShown);
+    }
+
+    // Opening the same project again keeps the list as the user left it: entries,
+    // selection and scroll position.
+    void reReadingTheSameProjectKeepsTheList()
+    {
+        Project p;
+        p.SetPageWidth(800);
+        for (int i = 0; i < 40; ++i)
+            p.AddVideo((m_media + QStringLiteral("anim.gif")).toStdString(), "Clip " + std::to_string(i));
+        p.DestinationFolder = path(QStringLiteral("site-of-long/")).toStdString();
+        const QString file = path(QStringLiteral("long.ksp"));
+        QVERIFY(WriteProject(file.toStdString(), p));
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher, file.toStdString());
+        frame->OnButtonNext();
+        QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->text(), path(QStringLiteral("site-of-long/")));
+        auto* list = frame->GetVideoListPage()->findChild<QListWidget*>();
+        list->setCurrentRow(7);
+        list->verticalScrollBar()->setValue(5);
+        frame->OnButtonBack();
+        frame->OnButtonNext();
+        QCOMPARE(list->count(), 40);
+        QCOMPARE(list->currentRow(), 7);
+        QVERIFY(list->currentItem()->isSelected());
+        QCOMPARE(list->verticalScrollBar()->value(), 5);
+    }
+
+    // Cancel and the close box quit at once with nothing to lose, and ask first when
+    // the project has changes not saved.
+    void quitAsksOnlyWithUnsavedChanges()
+    {
+        const QString saved = path(QStringLiteral("quit.ksp"));
+        Project p;
+        p.SetPageWidth(800);
+        p.TemplateName = "blue_800";
+        p.TitleText = "Kept";
+        QVERIFY(WriteProject(saved.toStdString(), p));
+        struct Case
+        {
+            const char* name;
+            std::function<void(WizardFrame&, FakePrompter&)> act;
+            bool asks;
+            MessageAnswer answer;
+            bool byCloseBox;
+        };
+        const std::vector<Case> cases = {
+            {"nothing typed", [](WizardFrame&, FakePrompter&) {}, false, MessageAnswer::Yes, false},
+            {"opened, unchanged", [](WizardFrame& f, FakePrompter&) { f.OnButtonNext(); }, false, MessageAnswer::Yes,
+             true},
+            {"title typed, No stays",
+             [&](WizardFrame& f, FakePrompter& pr) {
+                 advanceTo(f, pr, 4);
+                 Ctl<QLineEdit>(f.GetTitlePage(), 1008)->setText(QStringLiteral("Typed"));
+             },
+             true, MessageAnswer::No, false},
+            {"video added, Yes quits",
+             [&](WizardFrame& f, FakePrompter& pr) { advanceTo(f, pr, 6, m_media + QStringLiteral("anim.gif")); }, true,
+             MessageAnswer::Yes, true},
+            {"opened, title changed, close box No",
+             [&](WizardFrame& f, FakePrompter&) {
+                 f.OnButtonNext();
+                 f.OnButtonNext();
+                 f.GetTemplatePage()->Chooser()->List()->SetCurSel(0, true);
+                 f.OnButtonNext();
+                 Ctl<QLineEdit>(f.GetTitlePage(), 1008)->setText(QStringLiteral("Changed"));
+             },
+             true, MessageAnswer::No, true},
+        };
+        for (const Case& c : cases) {
+            FakePrompter prompter;
+            FakeLauncher launcher;
+            const bool opens = std::string(c.name).rfind("opened", 0) == 0;
+            auto frame = makeFrame(prompter, launcher, opens ? saved.toStdString() : std::string());
+            c.act(*frame, prompter);
+            prompter.messages.clear();
+            prompter.yesNoAnswers.push_back(c.answer);
+            QSignalSpy finished(frame.get(), &QDialog::finished);
+            if (c.byCloseBox)
+                frame->close();
+            else
+                frame->OnButtonCancel();
+            QVERIFY2((prompter.lastId() == res::IDS_QUIT_UNSAVED) == c.asks, c.name);
+            const bool quits = !c.asks || c.answer == MessageAnswer::Yes;
+            QVERIFY2(finished.count() == (quits ? 1 : 0), c.name);
+            QVERIFY2(frame->isVisible() == !quits, c.name);
+        }
+    }
+
+    // The destination folder comes from the project file and, after a site is written,
+    // goes back into it.
+    void destinationFolderRemembered()
+    {
+        const QString file = path(QStringLiteral("remember.ksp"));
+        WriteFile(file, "[TemplateDesign]\r\nPageWidth=800\r\nTemplateName=blue_800\r\n; kept\r\n");
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher, file.toStdString());
+        advanceTo(*frame, prompter, 7, m_media + QStringLiteral("anim.gif"));
+        QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->text(), QString());
+        const QString site = path(QStringLiteral("remembered-site/"));
+        Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->setText(site);
+        prompter.dialogHandlers.push_back(PressButton(1024));
+        frame->OnButtonNext();
+        QVERIFY(!frame->isVisible());
+        ProjectFileContents read;
+        QVERIFY(ReadProjectFile(file.toStdString(), read));
+        QCOMPARE(QString::fromStdString(read.destinationFolder), site);
+        QFile stored(file);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY(stored.readAll().contains("; kept")); // the rest of the file stays
+    }
+
+    // Outlines and pictures on a scaled screen (run again at QT_SCALE_FACTOR 1.25 and 2):
+    // the tab's slant has a pixel in every row down to its foot and meets the frame's
+    // top edge there; the frame's edge runs on to the right without a gap; at 2 the
+    // side picture and the button images are the 2x pictures, pixel for pixel.
+    void scaledOutlinesAndPictures()
+    {
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher);
+        QApplication::processEvents();
+        auto* tab = Ctl<TabStrip>(frame->GetCreateOrOpenPage(), 1001);
+        const QImage shot = tab->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = shot.devicePixelRatio();
+        QCOMPARE(ratio, tab->devicePixelRatioF());
+        const QRgb light = ToQColor(syscolor::BtnHighlight).rgb();
+        const QRgb dark = ToQColor(syscolor::DkShadow3D).rgb();
+        const TabItemRect t = tab->GetItemRect(0);
+        const int h2 = (t.bottom - t.top) / 2;
+        auto device = [ratio](int logical) { return static_cast<int>(std::floor(logical * ratio)); };
+        auto rowHas = [&](int y, int x0, int x1, QRgb colour) {
+            for (int x = std::max(0, x0); x <= std::min(shot.width() - 1, x1); ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                    return true;
+            return false;
+        };
+        // Every device row of the slant holds a dark pixel between its two ends.
+        const int slantLeft = device(t.right - h2) - 2;
+        const int slantRight = device(t.right + h2) + 2;
+        for (int y = device(t.top); y < device(t.bottom); ++y)
+            QVERIFY2(rowHas(y, slantLeft, slantRight, dark), qPrintable(QStringLiteral("slant row %1").arg(y)));
+        // The frame's top edge starts where the slant ends and runs to the right edge.
+        const int top = device(t.bottom);
+        const int rows = std::max(1, device(t.bottom + 1) - top);
+        for (int x = device(t.right + h2); x < shot.width() - int(2 * ratio); ++x) {
+            bool lit = false;
+            for (int y = top; y < top + rows; ++y)
+                lit = lit || (shot.pixel(x, y) & 0xFFFFFF) == (light & 0xFFFFFF);
+            QVERIFY2(lit, qPrintable(QStringLiteral("frame top column %1").arg(x)));
+        }
+        // The tab's top edge and left side.
+        for (int x = device(t.left); x < device(t.right - h2); ++x)
+            QVERIFY2(rowHas(device(t.top), x, x, light) || rowHas(device(t.top) + 1, x, x, light),
+                     qPrintable(QStringLiteral("tab top column %1").arg(x)));
+        for (int y = device(t.top); y < shot.height() - int(2 * ratio); ++y)
+            QVERIFY2(rowHas(y, device(2) - 1, device(2) + 1, light),
+                     qPrintable(QStringLiteral("left edge row %1").arg(y)));
+
+        if (ratio == 2.0) {
+            QWidget* picture = FindControl(frame->GetCreateOrOpenPage(), 1002);
+            const QImage shown = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage sharp = LoadResImage(129, 2.0).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(sharp.size(), QSize(344, 508));
+            QCOMPARE(shown.copy(0, 0, 344, 508), sharp);
+            // The Next button's left border: two device pixels of the border colour, where
+            // the 1x picture scaled up would blend border and fill.
+            QWidget* next = FindControl(frame.get(), 3);
+            const QImage button = next->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int midY = button.height() / 2;
+            QCOMPARE(QColor(button.pixel(0, midY)), QColor(112, 112, 112));
+            QCOMPARE(QColor(button.pixel(1, midY)), QColor(112, 112, 112));
+        }
+    }
+
+    // Qt's scaling off and the fonts at 120 dpi (run so by test_wizard_120dpi): the
+    // frame shrinks with its pages, without an empty band beside them, and the page
+    // keeps its 96-dpi size to within the cut toward zero.
+    void frameFitsItsPagesAt120Dpi()
+    {
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher);
+        WizardPage* page = frame->GetCreateOrOpenPage();
+        const QRect pageRect = page->geometry();
+        QVERIFY2(frame->width() - pageRect.right() - 1 <= pageRect.left() + 1,
+                 qPrintable(QStringLiteral("frame %1, page %2..%3")
+                                .arg(frame->width())
+                                .arg(pageRect.left())
+                                .arg(pageRect.right())));
+        QVERIFY(GetControlsBounds(frame.get(), {1032, 3, 4, 5}, false).right() <= pageRect.right());
+        if (ScreenDpiX() == 120) {
+            auto* tab = Ctl<TabStrip>(page, 1001);
+            QVERIFY2(std::abs(tab->width() - 651) <= 1 && std::abs(tab->height() - 302) <= 1,
+                     qPrintable(QStringLiteral("%1 x %2").arg(tab->width()).arg(tab->height())));
+        }
     }
 };
 
