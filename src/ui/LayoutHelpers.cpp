@@ -135,22 +135,26 @@ void NormalizeDpiLayout(QWidget* dialog, int flags, const std::vector<int>& excl
     const int dpiY = ScreenDpiY();
     if (dpiX == 96 && dpiY == 96)
         return;
+    // Edges scale by the exact ratio of the base units (8/7, 15/13), in integers so
+    // that an edge the layout grew to comes back to its 96-dpi pixel.
     const QFont font = dialog->font();
     const QSize at96 = DialogBaseUnitsAt(font, 96);
-    const float sx = static_cast<float>(DialogBaseUnitsAt(font, dpiX).width()) / static_cast<float>(at96.width());
-    const float sy = static_cast<float>(DialogBaseUnitsAt(font, dpiY).height()) / static_cast<float>(at96.height());
-    if (sx == 1.0f && sy == 1.0f)
+    const int grownX = DialogBaseUnitsAt(font, dpiX).width();
+    const int grownY = DialogBaseUnitsAt(font, dpiY).height();
+    if (grownX == at96.width() && grownY == at96.height())
         return;
+    const auto backX = [&](int v) { return static_cast<int>(static_cast<long long>(v) * at96.width() / grownX); };
+    const auto backY = [&](int v) { return static_cast<int>(static_cast<long long>(v) * at96.height() / grownY); };
     const bool changeSize = (flags & NDL_SIZE) != 0;
     const bool changePosition = (flags & NDL_POSITION) != 0;
     for (QWidget* child : ChildControls(dialog)) {
         if (Contains(excludedIds, ControlId(child, INT32_MIN)))
             continue;
         const Edges e = EdgesOf(child->geometry());
-        const int left = CutTowardZero(static_cast<float>(e.left) / sx);
-        const int right = CutTowardZero(static_cast<float>(e.right) / sx);
-        const int top = CutTowardZero(static_cast<float>(e.top) / sy);
-        const int bottom = CutTowardZero(static_cast<float>(e.bottom) / sy);
+        const int left = backX(e.left);
+        const int right = backX(e.right);
+        const int top = backY(e.top);
+        const int bottom = backY(e.bottom);
         if (changePosition)
             child->move(left, top);
         if (changeSize)

@@ -3,6 +3,8 @@
 
 #include "ui/GradientDialog.h"
 
+class QLabel;
+
 namespace kestrune {
 
 class FinishedDialog final : public GradientDialog
@@ -27,7 +29,7 @@ public slots:
     void reject() override { done(kOpenFolder); }
 
 private:
-    class QLabel* m_message = nullptr;
+    QLabel* m_message = nullptr;
 };
 
 } // namespace kestrune

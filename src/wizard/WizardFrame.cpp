@@ -120,9 +120,9 @@ WizardFrame::~WizardFrame() = default;
 std::string WizardFrame::FileText(const Project& project)
 {
     std::string text;
-    if (!FormatProjectFile(project, text))
-        text = "\n"; // cannot be saved as it stands: never equal to a saved text
-    return text;
+    if (FormatProjectFile(project, text))
+        return text;
+    return std::string(1, '\0'); // cannot be saved as it stands: never equal to a saved text
 }
 
 WizardPage* WizardFrame::Page(int number) const

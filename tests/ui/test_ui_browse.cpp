@@ -1,5 +1,6 @@
 // The picture browse dialog: fitted preview, decoding once per selection change.
 
+#include "ui/LayoutHelpers.h"
 #include "ui/PictureBrowseDialog.h"
 
 #include <QTemporaryDir>
@@ -96,9 +97,12 @@ private slots:
         dialog.resize(800, 500);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const QRect preview = dialog.Preview()->geometry();
+        // Where the dialog's own template puts it: a column of its own, 23 dialog units
+        // (37 pixels) below the top of the standard controls.
+        const QRect preview(dialog.Preview()->mapTo(&dialog, QPoint(0, 0)), dialog.Preview()->size());
         QVERIFY(preview.x() > dialog.width() / 2);
         QVERIFY(preview.width() > 100 && preview.height() > 80);
+        QCOMPARE(dialog.Preview()->y(), DialogUnitsToPixels(QRect(0, 23, 1, 1), QSize(7, 13)).y());
         dialog.reject();
     }
 };

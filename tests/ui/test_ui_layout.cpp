@@ -72,15 +72,16 @@ private slots:
         // the pages do: every edge divided by the growth of the base units (8/7 across,
         // 15/13 down) and cut toward zero, the listed picture keeping its size. At 120
         // dpi the base units are 8 x 15: the button's 178,7 50x16 units are 356,13
-        // 100x30 pixels, edges 356..456 and 13..43, which become 311..399 and 11..37,
-        // next to its 96-dpi place 312,11 88x26; the picture's 34,53 becomes 29,45 at
-        // 230 x 293. At 96 dpi (7 x 13) nothing moves.
+        // 100x30 pixels at 356,13; the position call moves it to 311,11 and the size call
+        // turns its edges 311..411 and 11..41 into a width of 87 and a height of 26, next
+        // to its 96-dpi 312,11 88x26; the picture's 34,53 becomes 29,45 at 230 x 293. At
+        // 96 dpi (7 x 13) nothing moves.
         const bool at120 = ScreenDpiY() == 120;
         QWidget page;
         QVERIFY(BuildDialog(&page, kTemplate));
         NormalizeDpiLayout(&page, NDL_POSITION);
         NormalizeDpiLayout(&page, NDL_SIZE, {1002});
-        QCOMPARE(FindControl(&page, 1017)->geometry(), at120 ? QRect(311, 11, 88, 26) : QRect(312, 11, 88, 26));
+        QCOMPARE(FindControl(&page, 1017)->geometry(), at120 ? QRect(311, 11, 87, 26) : QRect(312, 11, 88, 26));
         QCOMPARE(FindControl(&page, 1002)->geometry(), at120 ? QRect(29, 45, 230, 293) : QRect(30, 46, 201, 254));
     }
 

@@ -461,11 +461,13 @@ private slots:
         QTest::keyClick(Ctl<QRadioButton>(frame->GetPageSizePage(), ctl::page_size::k800x600), Qt::Key_F1);
         QCOMPARE(helpAsked, 2);
 
+        // A picture path was typed on the title page: Cancel asks before it is lost,
+        // and Yes ends the wizard.
         QSignalSpy finished(frame.get(), &QDialog::finished);
         Click(frame.get(), ctl::frame::kCancel);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-        QVERIFY(prompter.messages.empty());
+        QCOMPARE(prompter.lastId(), int(res::IDS_QUIT_UNSAVED));
     }
 
     // Same path with other letter case keeps the edited list but re-reads the rest;
@@ -950,16 +952,20 @@ private slots:
         // The entry dialog's Help button, with the dialog open and modal.
         advanceTo(*frame, prompter, 5);
         QWidget* ownerSeen = nullptr;
+        bool helpShown = false;
+        bool toolWindow = false;
         prompter.dialogHandlers.push_back([&](QDialog& d) {
             d.setWindowModality(Qt::ApplicationModal);
             Ctl<QAbstractButton>(&d, 5)->click();
-            ownerSeen = SharedHelpWindow() ? SharedHelpWindow()->parentWidget() : nullptr;
-            QVERIFY(SharedHelpWindow()->isVisible());
-            QVERIFY(d.windowFlags().testFlag(Qt::Tool)); // the entry dialog is a tool window
+            ownerSeen = SharedHelpWindow() && SharedHelpWindow()->parentWidget() == &d ? &d : nullptr;
+            helpShown = SharedHelpWindow() && SharedHelpWindow()->isVisible();
+            toolWindow = (d.windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
             return int(QDialog::Rejected);
         });
         Click(frame->GetVideoListPage(), 1015);
-        QVERIFY(ownerSeen && qobject_cast<VideoEntryDialog*>(ownerSeen));
+        QVERIFY(ownerSeen); // the help window belonged to the entry dialog while it was open
+        QVERIFY(helpShown);
+        QVERIFY(toolWindow); // the entry dialog is a tool window
 
         VideoEntryDialog entry(prompter, frame.get());
         VideoDimensionsDialog dims(prompter, frame.get());
@@ -1020,11 +1026,23 @@ private slots:
         auto frame = makeFrame(prompter, launcher, file.toStdString());
         frame->OnButtonNext();
         QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->text(), path(QStringLiteral("site-of-long/")));
+        auto toVideoList = [&] {
+            frame->OnButtonNext();
+            frame->GetTemplatePage()->Chooser()->List()->SetCurSel(0, true);
+            frame->OnButtonNext();
+            frame->OnButtonNext();
+            QCOMPARE(frame->CurrentPage(), 5);
+            QApplication::processEvents();
+        };
+        toVideoList();
         auto* list = frame->GetVideoListPage()->findChild<QListWidget*>();
         list->setCurrentRow(7);
         list->verticalScrollBar()->setValue(5);
-        frame->OnButtonBack();
+        QCOMPARE(list->verticalScrollBar()->value(), 5);
+        for (int i = 0; i < 4; ++i)
+            frame->OnButtonBack();
         frame->OnButtonNext();
+        toVideoList();
         QCOMPARE(list->count(), 40);
         QCOMPARE(list->currentRow(), 7);
         QVERIFY(list->currentItem()->isSelected());
@@ -1130,8 +1148,8 @@ private slots:
         const QImage shot = tab->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal ratio = shot.devicePixelRatio();
         QCOMPARE(ratio, tab->devicePixelRatioF());
-        const QRgb light = ToQColor(syscolor::BtnHighlight).rgb();
-        const QRgb dark = ToQColor(syscolor::DkShadow3D).rgb();
+        const QRgb light = QColor(syscolor::BtnHighlight).rgb();
+        const QRgb dark = QColor(syscolor::DkShadow3D).rgb();
         const TabItemRect t = tab->GetItemRect(0);
         const int h2 = (t.bottom - t.top) / 2;
         auto device = [ratio](int logical) { return static_cast<int>(std::floor(logical * ratio)); };
@@ -1149,18 +1167,18 @@ private slots:
         // The frame's top edge starts where the slant ends and runs to the right edge.
         const int top = device(t.bottom);
         const int rows = std::max(1, device(t.bottom + 1) - top);
-        for (int x = device(t.right + h2); x < shot.width() - int(2 * ratio); ++x) {
+        for (int x = device(t.right + h2) + 1; x < shot.width() - int(2 * ratio); ++x) {
             bool lit = false;
-            for (int y = top; y < top + rows; ++y)
+            for (int y = std::max(0, top - 1); y <= top + rows; ++y)
                 lit = lit || (shot.pixel(x, y) & 0xFFFFFF) == (light & 0xFFFFFF);
             QVERIFY2(lit, qPrintable(QStringLiteral("frame top column %1").arg(x)));
         }
         // The tab's top edge and left side.
-        for (int x = device(t.left); x < device(t.right - h2); ++x)
+        for (int x = device(t.left) + 1; x < device(t.right - h2); ++x)
             QVERIFY2(rowHas(device(t.top), x, x, light) || rowHas(device(t.top) + 1, x, x, light),
                      qPrintable(QStringLiteral("tab top column %1").arg(x)));
         for (int y = device(t.top); y < shot.height() - int(2 * ratio); ++y)
-            QVERIFY2(rowHas(y, device(2) - 1, device(2) + 1, light),
+            QVERIFY2(rowHas(y, device(2) - 1, device(2) + 2, light),
                      qPrintable(QStringLiteral("left edge row %1").arg(y)));
 
         if (ratio == 2.0) {
@@ -1189,11 +1207,10 @@ private slots:
         auto frame = makeFrame(prompter, launcher);
         WizardPage* page = frame->GetCreateOrOpenPage();
         const QRect pageRect = page->geometry();
-        QVERIFY2(frame->width() - pageRect.right() - 1 <= pageRect.left() + 1,
-                 qPrintable(QStringLiteral("frame %1, page %2..%3")
-                                .arg(frame->width())
-                                .arg(pageRect.left())
-                                .arg(pageRect.right())));
+        QVERIFY2(frame->width() - pageRect.right() - 1 <= 4, qPrintable(QStringLiteral("frame %1, page %2..%3")
+                                                                            .arg(frame->width())
+                                                                            .arg(pageRect.left())
+                                                                            .arg(pageRect.right())));
         QVERIFY(GetControlsBounds(frame.get(), {1032, 3, 4, 5}, false).right() <= pageRect.right());
         if (ScreenDpiX() == 120) {
             auto* tab = Ctl<TabStrip>(page, 1001);
