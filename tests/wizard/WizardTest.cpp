@@ -885,36 +885,37 @@ private slots:
             const char* text;
         };
         const Row rows[] = {
-            {"frame", frame.get(), 3, "Weiter >"},
-            {"frame", frame.get(), 4, "< Zurück"},
-            {"frame", frame.get(), 5, "Hilfe"},
-            {"frame", frame.get(), 1032, "Abbrechen"},
-            {"create or open", frame->GetCreateOrOpenPage(), 1003, "Auswahl"},
-            {"create or open", frame->GetCreateOrOpenPage(), 1040, "Neues Projekt"},
-            {"create or open", frame->GetCreateOrOpenPage(), 1041, "Vorhandenes Projekt öffnen"},
-            {"create or open", frame->GetCreateOrOpenPage(), 1017, "Durchsuchen"},
-            {"page size", frame->GetPageSizePage(), 1003, "Auswahl"},
-            {"title page", frame->GetTitlePage(), 1007, "Titel"},
-            {"title page", frame->GetTitlePage(), 1011, "Bild hinzufügen"},
-            {"title page", frame->GetTitlePage(), 1013, "Durchsuchen"},
-            {"video list", frame->GetVideoListPage(), 1007, "Liste der Videotitel"},
-            {"video list", frame->GetVideoListPage(), 1015, "Hinzufügen"},
-            {"video list", frame->GetVideoListPage(), 1016, "Entfernen"},
-            {"video list", frame->GetVideoListPage(), 1017, "Bearbeiten"},
-            {"save", frame->GetSaveProjectPage(), 1039, "Projekt speichern"},
-            {"create site", frame->GetCreateSitePage(), 1007, "Website exportieren nach"},
-            {"create site", frame->GetCreateSitePage(), 1017, "Durchsuchen"},
-            {"create site", frame->GetCreateSitePage(), 1043,
+            {"frame", frame.get(), ctl::frame::kNext, "Weiter >"},
+            {"frame", frame.get(), ctl::frame::kBack, "< Zurück"},
+            {"frame", frame.get(), ctl::frame::kHelp, "Hilfe"},
+            {"frame", frame.get(), ctl::frame::kCancel, "Abbrechen"},
+            {"create or open", frame->GetCreateOrOpenPage(), ctl::create_or_open::kGroup, "Auswahl"},
+            {"create or open", frame->GetCreateOrOpenPage(), ctl::create_or_open::kNewProject, "Neues Projekt"},
+            {"create or open", frame->GetCreateOrOpenPage(), ctl::create_or_open::kOpenExisting,
+             "Vorhandenes Projekt öffnen"},
+            {"create or open", frame->GetCreateOrOpenPage(), ctl::create_or_open::kBrowse, "Durchsuchen"},
+            {"page size", frame->GetPageSizePage(), ctl::page_size::kGroup, "Auswahl"},
+            {"title page", frame->GetTitlePage(), ctl::title_page::kTitleGroup, "Titel"},
+            {"title page", frame->GetTitlePage(), ctl::title_page::kPictureGroup, "Bild hinzufügen"},
+            {"title page", frame->GetTitlePage(), ctl::title_page::kBrowse, "Durchsuchen"},
+            {"video list", frame->GetVideoListPage(), ctl::video_list::kGroup, "Liste der Videotitel"},
+            {"video list", frame->GetVideoListPage(), ctl::video_list::kAdd, "Hinzufügen"},
+            {"video list", frame->GetVideoListPage(), ctl::video_list::kRemove, "Entfernen"},
+            {"video list", frame->GetVideoListPage(), ctl::video_list::kEdit, "Bearbeiten"},
+            {"save", frame->GetSaveProjectPage(), ctl::save_project::kSave, "Projekt speichern"},
+            {"create site", frame->GetCreateSitePage(), ctl::create_site::kGroup, "Website exportieren nach"},
+            {"create site", frame->GetCreateSitePage(), ctl::create_site::kBrowse, "Durchsuchen"},
+            {"create site", frame->GetCreateSitePage(), ctl::create_site::kGetFlash,
              "Schaltfläche 'Flash Player herunterladen' ins Menü einfügen."},
-            {"video entry", &entry, 1007, "Videodatei"},
-            {"video entry", &entry, 1009, "Videotitel"},
-            {"video entry", &entry, 1017, "Durchsuchen"},
-            {"video entry", &entry, 2, "Abbrechen"},
-            {"video entry", &entry, 5, "Hilfe"},
-            {"finished", &finished, 1027, "Ordner öffnen"},
-            {"finished", &finished, 1026, "Projekt ansehen"},
-            {"finished", &finished, 1025, "Per FTP hochladen"},
-            {"finished", &finished, 1024, "Schließen"},
+            {"video entry", &entry, ctl::video_entry::kFileGroup, "Videodatei"},
+            {"video entry", &entry, ctl::video_entry::kTitleGroup, "Videotitel"},
+            {"video entry", &entry, ctl::video_entry::kBrowse, "Durchsuchen"},
+            {"video entry", &entry, ctl::video_entry::kCancel, "Abbrechen"},
+            {"video entry", &entry, ctl::video_entry::kHelp, "Hilfe"},
+            {"finished", &finished, ctl::finished::kOpenFolder, "Ordner öffnen"},
+            {"finished", &finished, ctl::finished::kViewProject, "Projekt ansehen"},
+            {"finished", &finished, ctl::finished::kUpload, "Per FTP hochladen"},
+            {"finished", &finished, ctl::finished::kClose, "Schließen"},
         };
         for (const Row& r : rows) {
             QWidget* control = FindControl(r.dialog, r.control);
@@ -956,13 +957,13 @@ private slots:
         bool toolWindow = false;
         prompter.dialogHandlers.push_back([&](QDialog& d) {
             d.setWindowModality(Qt::ApplicationModal);
-            Ctl<QAbstractButton>(&d, 5)->click();
+            Ctl<QAbstractButton>(&d, ctl::video_entry::kHelp)->click();
             ownerSeen = SharedHelpWindow() && SharedHelpWindow()->parentWidget() == &d ? &d : nullptr;
             helpShown = SharedHelpWindow() && SharedHelpWindow()->isVisible();
             toolWindow = (d.windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
             return int(QDialog::Rejected);
         });
-        Click(frame->GetVideoListPage(), 1015);
+        Click(frame->GetVideoListPage(), ctl::video_list::kAdd);
         QVERIFY(ownerSeen); // the help window belonged to the entry dialog while it was open
         QVERIFY(helpShown);
         QVERIFY(toolWindow); // the entry dialog is a tool window
@@ -991,9 +992,10 @@ private slots:
         auto frame = makeFrame(prompter, launcher);
         ContextMenuCatcher catcher;
         frame->installEventFilter(&catcher);
-        QWidget* const places[] = {
-            FindControl(frame->GetCreateOrOpenPage(), 1002), FindControl(frame->GetCreateOrOpenPage(), 1001),
-            FindControl(frame->GetCreateOrOpenPage(), 1003), frame->GetCreateOrOpenPage(), FindControl(frame.get(), 5)};
+        QWidget* const places[] = {FindControl(frame->GetCreateOrOpenPage(), ctl::page::kSidePicture),
+                                   FindControl(frame->GetCreateOrOpenPage(), ctl::page::kTab),
+                                   FindControl(frame->GetCreateOrOpenPage(), ctl::create_or_open::kGroup),
+                                   frame->GetCreateOrOpenPage(), FindControl(frame.get(), ctl::frame::kHelp)};
         for (QWidget* w : places) {
             QVERIFY(w);
             const int before = catcher.caught;
@@ -1006,7 +1008,8 @@ private slots:
             aboutShown = qobject_cast<AboutDialog*>(&d) != nullptr;
             return 1;
         });
-        QTest::keyClick(Ctl<QRadioButton>(frame->GetCreateOrOpenPage(), 1040), Qt::Key_F1, Qt::ShiftModifier);
+        QTest::keyClick(Ctl<QRadioButton>(frame->GetCreateOrOpenPage(), ctl::create_or_open::kNewProject), Qt::Key_F1,
+                        Qt::ShiftModifier);
         QVERIFY(aboutShown);
     }
 
@@ -1025,7 +1028,8 @@ private slots:
         FakeLauncher launcher;
         auto frame = makeFrame(prompter, launcher, file.toStdString());
         frame->OnButtonNext();
-        QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->text(), path(QStringLiteral("site-of-long/")));
+        QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->text(),
+                 path(QStringLiteral("site-of-long/")));
         auto toVideoList = [&] {
             frame->OnButtonNext();
             frame->GetTemplatePage()->Chooser()->List()->SetCurSel(0, true);
@@ -1074,7 +1078,7 @@ private slots:
             {"title typed, No stays",
              [&](WizardFrame& f, FakePrompter& pr) {
                  advanceTo(f, pr, 4);
-                 Ctl<QLineEdit>(f.GetTitlePage(), 1008)->setText(QStringLiteral("Typed"));
+                 Ctl<QLineEdit>(f.GetTitlePage(), ctl::title_page::kTitle)->setText(QStringLiteral("Typed"));
              },
              true, MessageAnswer::No, false},
             {"video added, Yes quits",
@@ -1086,7 +1090,7 @@ private slots:
                  f.OnButtonNext();
                  f.GetTemplatePage()->Chooser()->List()->SetCurSel(0, true);
                  f.OnButtonNext();
-                 Ctl<QLineEdit>(f.GetTitlePage(), 1008)->setText(QStringLiteral("Changed"));
+                 Ctl<QLineEdit>(f.GetTitlePage(), ctl::title_page::kTitle)->setText(QStringLiteral("Changed"));
              },
              true, MessageAnswer::No, true},
         };
@@ -1120,10 +1124,10 @@ private slots:
         FakeLauncher launcher;
         auto frame = makeFrame(prompter, launcher, file.toStdString());
         advanceTo(*frame, prompter, 7, m_media + QStringLiteral("anim.gif"));
-        QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->text(), QString());
+        QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->text(), QString());
         const QString site = path(QStringLiteral("remembered-site/"));
-        Ctl<QLineEdit>(frame->GetCreateSitePage(), 1022)->setText(site);
-        prompter.dialogHandlers.push_back(PressButton(1024));
+        Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->setText(site);
+        prompter.dialogHandlers.push_back(PressButton(ctl::finished::kClose));
         frame->OnButtonNext();
         QVERIFY(!frame->isVisible());
         ProjectFileContents read;
@@ -1144,7 +1148,7 @@ private slots:
         FakeLauncher launcher;
         auto frame = makeFrame(prompter, launcher);
         QApplication::processEvents();
-        auto* tab = Ctl<TabStrip>(frame->GetCreateOrOpenPage(), 1001);
+        auto* tab = Ctl<TabStrip>(frame->GetCreateOrOpenPage(), ctl::page::kTab);
         const QImage shot = tab->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal ratio = shot.devicePixelRatio();
         QCOMPARE(ratio, tab->devicePixelRatioF());
@@ -1182,14 +1186,14 @@ private slots:
                      qPrintable(QStringLiteral("left edge row %1").arg(y)));
 
         if (ratio == 2.0) {
-            QWidget* picture = FindControl(frame->GetCreateOrOpenPage(), 1002);
+            QWidget* picture = FindControl(frame->GetCreateOrOpenPage(), ctl::page::kSidePicture);
             const QImage shown = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const QImage sharp = LoadResImage(129, 2.0).convertToFormat(QImage::Format_RGB32);
+            const QImage sharp = LoadResImage(res::pic::kSidePicture, 2.0).convertToFormat(QImage::Format_RGB32);
             QCOMPARE(sharp.size(), QSize(344, 508));
             QCOMPARE(shown.copy(0, 0, 344, 508), sharp);
             // The Next button's left border: two device pixels of the border colour, where
             // the 1x picture scaled up would blend border and fill.
-            QWidget* next = FindControl(frame.get(), 3);
+            QWidget* next = FindControl(frame.get(), ctl::frame::kNext);
             const QImage button = next->grab().toImage().convertToFormat(QImage::Format_RGB32);
             const int midY = button.height() / 2;
             QCOMPARE(QColor(button.pixel(0, midY)), QColor(112, 112, 112));
@@ -1211,9 +1215,11 @@ private slots:
                                                                             .arg(frame->width())
                                                                             .arg(pageRect.left())
                                                                             .arg(pageRect.right())));
-        QVERIFY(GetControlsBounds(frame.get(), {1032, 3, 4, 5}, false).right() <= pageRect.right());
+        QVERIFY(GetControlsBounds(frame.get(),
+                                  {ctl::frame::kCancel, ctl::frame::kNext, ctl::frame::kBack, ctl::frame::kHelp}, false)
+                    .right() <= pageRect.right());
         if (ScreenDpiX() == 120) {
-            auto* tab = Ctl<TabStrip>(page, 1001);
+            auto* tab = Ctl<TabStrip>(page, ctl::page::kTab);
             QVERIFY2(std::abs(tab->width() - 651) <= 1 && std::abs(tab->height() - 302) <= 1,
                      qPrintable(QStringLiteral("%1 x %2").arg(tab->width()).arg(tab->height())));
         }
