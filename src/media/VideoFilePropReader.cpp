@@ -5,6 +5,8 @@
 #include "media/AviReader.h"
 #include "media/ByteSource.h"
 #include "media/GifReader.h"
+#include "media/IsoMediaReader.h"
+#include "media/MatroskaReader.h"
 #include "media/SwfReader.h"
 
 namespace kestrune {
@@ -12,7 +14,7 @@ namespace {
 
 using Reader = bool (*)(media::ByteSource&, VideoDimensions&);
 
-bool ReadFile(const std::string& path, Reader reader, VideoDimensions& size)
+bool ReadFile(const std::string& path, Reader reader, VideoDimensions& size, std::string& codec)
 {
     media::FileSource source;
     if (!source.Open(path))
@@ -21,6 +23,20 @@ bool ReadFile(const std::string& path, Reader reader, VideoDimensions& size)
     if (!reader(source, found))
         return false;
     size = found;
+    codec.clear();
+    return true;
+}
+
+using InfoReader = bool (*)(media::ByteSource&, media::MediaInfo&);
+
+bool ReadInfo(const std::string& path, InfoReader reader, VideoDimensions& size, std::string& codec)
+{
+    media::FileSource source;
+    media::MediaInfo info;
+    if (!source.Open(path) || !reader(source, info) || info.size.width <= 0 || info.size.height <= 0)
+        return false;
+    size = info.size;
+    codec = info.videoCodec;
     return true;
 }
 
@@ -43,27 +59,41 @@ bool VideoFilePropReader::ReadDimensions(std::string path)
         return ReadSwfDimensions(path);
     if (extension == ".gif")
         return ReadGifDimensions(path);
+    if (extension == ".mp4" || extension == ".m4v" || extension == ".mov" || extension == ".3gp")
+        return ReadIsoMediaDimensions(path);
+    if (extension == ".mkv" || extension == ".webm")
+        return ReadMatroskaDimensions(path);
     return false;
 }
 
 bool VideoFilePropReader::ReadWmvDimensions(const std::string& path)
 {
-    return ReadFile(path, media::ReadAsfSize, m_size);
+    return ReadFile(path, media::ReadAsfSize, m_size, m_videoCodec);
 }
 
 bool VideoFilePropReader::ReadAviDimensions(const std::string& path)
 {
-    return ReadFile(path, media::ReadAviSize, m_size);
+    return ReadFile(path, media::ReadAviSize, m_size, m_videoCodec);
 }
 
 bool VideoFilePropReader::ReadSwfDimensions(const std::string& path)
 {
-    return ReadFile(path, media::ReadSwfSize, m_size);
+    return ReadFile(path, media::ReadSwfSize, m_size, m_videoCodec);
 }
 
 bool VideoFilePropReader::ReadGifDimensions(const std::string& path)
 {
-    return ReadFile(path, media::ReadGifSize, m_size);
+    return ReadFile(path, media::ReadGifSize, m_size, m_videoCodec);
+}
+
+bool CVideoFilePropReader::ReadIsoMediaDimensions(const std::string& path)
+{
+    return ReadInfo(path, media::ReadIsoMedia, m_size, m_videoCodec);
+}
+
+bool CVideoFilePropReader::ReadMatroskaDimensions(const std::string& path)
+{
+    return ReadInfo(path, media::ReadMatroska, m_size, m_videoCodec);
 }
 
 } // namespace kestrune
