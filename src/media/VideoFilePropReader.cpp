@@ -42,6 +42,20 @@ bool ReadInfo(const std::string& path, InfoReader reader, VideoDimensions& size,
 
 } // namespace
 
+bool IsKnownVideoFileName(const std::string& path)
+{
+    const std::string::size_type slash = path.find_last_of("/\\");
+    const std::string name = ToLowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
+    const std::string::size_type dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string extension = name.substr(dot);
+    for (const char* known : {".wmv", ".avi", ".swf", ".gif", ".mp4", ".m4v", ".mov", ".3gp", ".mkv", ".webm"})
+        if (extension == known)
+            return true;
+    return false;
+}
+
 bool VideoFilePropReader::ReadDimensions(std::string path)
 {
     // The extension runs from the last '.' of the whole path, so a file without one in

@@ -12,6 +12,11 @@ struct VideoDimensions
     int height = 0;
 };
 
+// Whether the probe reads files of this name's extension (the video kinds a site
+// takes): .wmv, .avi, .swf, .gif, .mp4, .m4v, .mov, .3gp, .mkv, .webm, without regard to
+// case. Only the file name's own extension counts, not a dot in a folder name.
+bool IsKnownVideoFileName(const std::string& path);
+
 class VideoFilePropReader
 {
 public:
