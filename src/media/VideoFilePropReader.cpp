@@ -100,12 +100,12 @@ bool VideoFilePropReader::ReadGifDimensions(const std::string& path)
     return ReadFile(path, media::ReadGifSize, m_size, m_videoCodec);
 }
 
-bool CVideoFilePropReader::ReadIsoMediaDimensions(const std::string& path)
+bool VideoFilePropReader::ReadIsoMediaDimensions(const std::string& path)
 {
     return ReadInfo(path, media::ReadIsoMedia, m_size, m_videoCodec);
 }
 
-bool CVideoFilePropReader::ReadMatroskaDimensions(const std::string& path)
+bool VideoFilePropReader::ReadMatroskaDimensions(const std::string& path)
 {
     return ReadInfo(path, media::ReadMatroska, m_size, m_videoCodec);
 }

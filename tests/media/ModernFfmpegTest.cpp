@@ -138,7 +138,7 @@ TEST_P(ModernFiles, DisplaySizeCodecsAndRoute)
 
     media::MediaInfo info;
     const bool readable = media::ReadMediaInfo(path, info);
-    CVideoFilePropReader probe;
+    VideoFilePropReader probe;
     const bool sized = probe.ReadDimensions(path);
     if (!sizeKnown) {
         EXPECT_FALSE(sized);
