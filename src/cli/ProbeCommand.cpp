@@ -16,6 +16,7 @@ struct ProbeOptions
 {
     std::vector<std::string> files;
     bool tsv = false;
+    bool codec = false;
 };
 
 int RunProbe(const ProbeOptions& options)
@@ -39,6 +40,10 @@ int RunProbe(const ProbeOptions& options)
         line += std::to_string(size.width);
         line += options.tsv ? '\t' : ' ';
         line += std::to_string(size.height);
+        if (options.codec) {
+            line += '\t';
+            line += probe.GetVideoCodec();
+        }
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
@@ -52,10 +57,16 @@ int RunProbe(const ProbeOptions& options)
 void RegisterProbeCommand(CLI::App& app, Action& action)
 {
     auto options = std::make_shared<ProbeOptions>();
-    CLI::App* probe =
-        app.add_subcommand("probe", "Print the width and height in pixels of AVI, WMV, SWF and GIF files");
+    CLI::App* probe = app.add_subcommand(
+        "probe", "Print the width and height in pixels of AVI, WMV, SWF, GIF, MP4, M4V, MOV, 3GP, MKV and WebM files "
+                 "(for the last six the display size: pixel aspect and rotation applied)");
     probe->add_option("files", options->files, "Video files to read")->required();
-    probe->add_flag("--tsv", options->tsv, "Print file<TAB>width<TAB>height lines for scripts");
+    CLI::Option* tsv = probe->add_flag("--tsv", options->tsv, "Print file<TAB>width<TAB>height lines for scripts");
+    probe
+        ->add_flag("--codec", options->codec,
+                   "With --tsv: a fourth column with the video codec code the file names (avc1, hvc1, V_VP9 ...; "
+                   "empty where not known)")
+        ->needs(tsv);
     probe->callback([options, &action] { action = [options] { return RunProbe(*options); }; });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A bounded little-endian reader over bytes read from a media file. Reading past the
+// A bounded reader over bytes read from a media file, little-endian by default (RIFF,
+// ASF) with big-endian forms for ISO media and Matroska. Reading past the
 // end never touches memory outside the span: it answers zero and sets a sticky error
 // flag, so a parser can read a whole record and check ok() once afterwards.
 
@@ -30,6 +31,12 @@ public:
     std::uint64_t U64() { return Little(8); }
     std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+    std::uint16_t U16BE() { return static_cast<std::uint16_t>(Big(2)); }
+    std::uint32_t U32BE() { return static_cast<std::uint32_t>(Big(4)); }
+    std::uint64_t U64BE() { return Big(8); }
+    std::int32_t I32BE() { return static_cast<std::int32_t>(U32BE()); }
+    // An unsigned big-endian number of n bytes (0 to 8), as Matroska stores integers.
+    std::uint64_t UBE(std::size_t n) { return n <= 8 ? Big(n) : (Fail(), 0); }
 
     // The next n bytes; an empty span and the error flag when fewer remain.
     Bytes Take(std::size_t n)
@@ -78,6 +85,15 @@ public:
     }
 
 private:
+    std::uint64_t Big(std::size_t n)
+    {
+        Bytes b = Take(n);
+        std::uint64_t v = 0;
+        for (std::byte x : b)
+            v = (v << 8) | std::to_integer<std::uint64_t>(x);
+        return v;
+    }
+
     std::uint64_t Little(std::size_t n)
     {
         Bytes b = Take(n);

@@ -12,18 +12,29 @@ struct VideoDimensions
     int height = 0;
 };
 
+// Whether the probe reads files of this name's extension (the video kinds a site
+// takes): .wmv, .avi, .swf, .gif, .mp4, .m4v, .mov, .3gp, .mkv, .webm, without regard to
+// case. Only the file name's own extension counts, not a dot in a folder name.
+bool IsKnownVideoFileName(const std::string& path);
+
 class VideoFilePropReader
 {
 public:
     VideoFilePropReader() = default;
 
-    // Chooses the reader by the extension (.wmv, .avi, .swf, .gif, without regard to
-    // case); any other extension answers false without opening the file. True means
-    // the size was read and stored; false leaves the stored size as it was.
+    // Chooses the reader by the extension (.wmv, .avi, .swf, .gif, then .mp4, .m4v,
+    // .mov, .3gp, .mkv, .webm, without regard to case); any other extension answers
+    // false without opening the file. True means the size was read and stored; false
+    // leaves the stored size as it was.
     bool ReadDimensions(std::string path);
 
-    // Meaningful only after ReadDimensions answered true; 0 x 0 before.
+    // Meaningful only after ReadDimensions answered true; 0 x 0 before. For ISO media
+    // and Matroska files the display size (pixel aspect and rotation applied).
     VideoDimensions GetDimensions() const { return m_size; }
+
+    // The video codec code the container names ("avc1", "V_VP9"), stored with the size;
+    // empty for the older kinds, whose readers do not look at codecs.
+    const std::string& GetVideoCodec() const { return m_videoCodec; }
 
 private:
     // Each step opens the path as given (the file system tells case apart), reads a
@@ -32,8 +43,11 @@ private:
     bool ReadAviDimensions(const std::string& path);
     bool ReadSwfDimensions(const std::string& path);
     bool ReadGifDimensions(const std::string& path);
+    bool ReadIsoMediaDimensions(const std::string& path);
+    bool ReadMatroskaDimensions(const std::string& path);
 
     VideoDimensions m_size;
+    std::string m_videoCodec;
 };
 
 } // namespace kestrune

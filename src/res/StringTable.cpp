@@ -6,7 +6,7 @@
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 48> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 49> kStrings{{
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -16,7 +16,9 @@ constexpr std::array<std::pair<int, std::string_view>, 48> kStrings{{
     {107, "Kestrune"},
     {108, "Please select one of the available template styles before continuing."},
     {109, "The specified image file could not be found. Please ensure that the file exists, and is accessible."},
-    {110, "Video file (*.avi, *.wmv, *.swf, *.gif)|*.avi;*.wmv;*.swf;*.gif||"},
+    {110, "All video files|*.avi;*.wmv;*.swf;*.gif;*.mp4;*.m4v;*.mov;*.3gp;*.mkv;*.webm|"
+          "MP4 and QuickTime video|*.mp4;*.m4v;*.mov;*.3gp|Matroska and WebM video|*.mkv;*.webm|"
+          "Windows video|*.avi;*.wmv|Flash movie|*.swf|Animated GIF picture|*.gif||"},
     {111, "The specified video file could not be found. Please ensure that the file exists, and is accessible."},
     {112, "Please specify a title for the video."},
     {113, "Create Website"},
@@ -49,6 +51,8 @@ constexpr std::array<std::pair<int, std::string_view>, 48> kStrings{{
     {156, "Time left: about %s"},
     {157, "Cancel"},
     {158, "Stopping..."},
+    {160, "Only video files can be added to the list (AVI, WMV, SWF, GIF, MP4, M4V, MOV, 3GP, MKV and WebM), "
+          "not folders or other files. These were not added:\n%s"},
     {170, "'%s' is not a Kestrune project."},
     {171, "The help file '%s' could not be opened."},
     {172, "The web site is ready in '%s'."},

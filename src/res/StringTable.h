@@ -61,6 +61,7 @@ enum StringId : int
     IDS_PROGRESS_CANCEL = 157,
     IDS_STOPPING = 158,
     // Texts the wizard shows beyond the first release's table.
+    IDS_NOT_VIDEO_FILES = 160,
     IDS_NOT_A_PROJECT = 170,
     IDS_HELP_NOT_OPENED = 171,
     IDS_SITE_READY = 172,

@@ -66,6 +66,11 @@ QString QtPrompter::OpenFile(QWidget* owner, const QString& filter)
     return QFileDialog::getOpenFileName(owner, QString(), QString(), ConvertFileFilter(filter));
 }
 
+QStringList QtPrompter::OpenFiles(QWidget* owner, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(owner, QString(), QString(), ConvertFileFilter(filter));
+}
+
 QString QtPrompter::SaveFile(QWidget* owner, const QString& filter, const QString& initialPath,
                              const QString& defaultSuffix)
 {

@@ -45,6 +45,13 @@ public:
 
     // File dialogs; filter is in the "desc|pattern||" form. Empty result = cancelled.
     virtual QString OpenFile(QWidget* owner, const QString& filter) = 0;
+    // An open dialog in which several existing files may be picked at once. Empty =
+    // cancelled. By default the one-file dialog, for prompters that know no other.
+    virtual QStringList OpenFiles(QWidget* owner, const QString& filter)
+    {
+        const QString one = OpenFile(owner, filter);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
     // defaultSuffix (without the dot) is appended when the typed name has none.
     virtual QString SaveFile(QWidget* owner, const QString& filter, const QString& initialPath,
                              const QString& defaultSuffix) = 0;
@@ -74,6 +81,7 @@ public:
     MessageAnswer Message(QWidget* owner, int stringId, const QString& text, BoxIcon icon,
                           MessageButtons buttons) override;
     QString OpenFile(QWidget* owner, const QString& filter) override;
+    QStringList OpenFiles(QWidget* owner, const QString& filter) override;
     QString SaveFile(QWidget* owner, const QString& filter, const QString& initialPath,
                      const QString& defaultSuffix) override;
     QString BrowseFolder(QWidget* owner, const QString& title) override;

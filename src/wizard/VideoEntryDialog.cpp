@@ -73,9 +73,15 @@ void VideoEntryDialog::OnOK()
 
 void VideoEntryDialog::OnBrowse()
 {
-    const QString path = m_prompter.OpenFile(this, LoadResString(res::IDS_VIDEO_FILTER));
-    if (!path.isEmpty())
-        Control<QLineEdit>(this, ids::kFile)->setText(path);
+    const QStringList paths = m_prompter.OpenFiles(this, LoadResString(res::IDS_VIDEO_FILTER));
+    if (paths.size() == 1) {
+        Control<QLineEdit>(this, ids::kFile)->setText(paths.front());
+    } else if (paths.size() > 1) {
+        m_pickedFiles.clear();
+        for (const QString& path : paths)
+            m_pickedFiles.push_back(FromQ(path));
+        accept();
+    }
 }
 
 } // namespace kestrune

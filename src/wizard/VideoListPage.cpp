@@ -1,13 +1,20 @@
 #include "wizard/VideoListPage.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QMimeData>
 
 #include "base/PathUtil.h"
+#include "media/VideoFilePropReader.h"
 #include "res/ControlIds.h"
 #include "res/DialogTemplate.h"
 #include "res/StringTable.h"
 #include "ui/DraggableList.h"
+#include "wizard/BuildHelpers.h"
 #include "wizard/VideoEntryDialog.h"
 
 namespace kestrune {
@@ -22,6 +29,12 @@ using wizard::ToQ;
 namespace {
 
 constexpr int kFileDataRole = Qt::UserRole;
+
+// The title a file gets when it is added without the entry dialog.
+std::string TitleOf(const QString& path)
+{
+    return FromQ(QFileInfo(path).completeBaseName());
+}
 
 } // namespace
 
@@ -42,6 +55,10 @@ VideoListPage::VideoListPage(Project& project, wizard::Prompter& prompter, QWidg
     connect(list, &QListWidget::itemDoubleClicked, this, &VideoListPage::OnEdit);
     connect(list->model(), &QAbstractItemModel::rowsMoved, this, &VideoListPage::UpdateButtons);
     connect(list, &DraggableList::selectionPressed, this, &VideoListPage::UpdateButtons);
+    // Files from a file manager land on the viewport; the list's own reordering is done
+    // with the mouse and takes no drops.
+    list->viewport()->setAcceptDrops(true);
+    list->viewport()->installEventFilter(this);
     updateData(false);
 }
 
@@ -112,13 +129,55 @@ void VideoListPage::UpdateButtons()
         Ctl<QAbstractButton>(id)->setEnabled(selected);
 }
 
+bool VideoListPage::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return WizardPage::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData() || !drop->mimeData()->hasUrls())
+        return WizardPage::eventFilter(watched, event);
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop)
+        AddDroppedFiles(drop->mimeData()->urls());
+    return true;
+}
+
+void VideoListPage::AddDroppedFiles(const QList<QUrl>& urls)
+{
+    QStringList refused;
+    for (const QUrl& url : urls) {
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.isFile() || !IsKnownVideoFileName(FromQ(path))) {
+            refused << (path.isEmpty() ? url.toDisplayString() : QDir::toNativeSeparators(path));
+            continue;
+        }
+        AddVideo(FromQ(path), TitleOf(path));
+    }
+    if (!refused.isEmpty())
+        m_prompter.Message(this, res::IDS_NOT_VIDEO_FILES,
+                           wizard::FormatResString(res::IDS_NOT_VIDEO_FILES, refused.join(QLatin1Char('\n'))),
+                           wizard::BoxIcon::Exclamation, wizard::MessageButtons::Ok);
+}
+
+void VideoListPage::AddPickedFiles(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files)
+        AddVideo(file, TitleOf(ToQ(file)));
+}
+
 void VideoListPage::OnAdd()
 {
     VideoEntryDialog dialog(m_prompter, window());
     dialog.onHelp = onHelp;
     if (m_prompter.Exec(dialog) != QDialog::Accepted)
         return;
-    AddVideo(dialog.m_videoFile, dialog.m_videoTitle);
+    if (!dialog.m_pickedFiles.empty())
+        AddPickedFiles(dialog.m_pickedFiles);
+    else
+        AddVideo(dialog.m_videoFile, dialog.m_videoTitle);
 }
 
 void VideoListPage::OnRemove()
@@ -145,9 +204,13 @@ void VideoListPage::OnEdit()
     dialog.m_videoTitle = FromQ(item->text());
     if (m_prompter.Exec(dialog) != QDialog::Accepted)
         return;
-    // The edited entry moves to the end of the list; its path is kept as typed.
+    // The edited entry moves to the end of the list; its path is kept as typed. Several
+    // files picked in its place become one entry each.
     delete list->takeItem(list->row(item));
-    AppendItem(dialog.m_videoFile, dialog.m_videoTitle);
+    if (!dialog.m_pickedFiles.empty())
+        AddPickedFiles(dialog.m_pickedFiles);
+    else
+        AppendItem(dialog.m_videoFile, dialog.m_videoTitle);
     UpdateButtons();
 }
 

@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "ModernFixtures.h"
 #include "support/Cli.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,20 @@ TEST_F(ProbeCli, TsvNamesEachFile)
     CliRun run = RunCli("probe --tsv '" + gif + "' '" + avi + "'");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, gif + "\t64\t48\n" + avi + "\t320\t240\n");
+}
+
+TEST_F(ProbeCli, CodecColumnOnlyWhenAskedFor)
+{
+    const std::string mp4 =
+        dir.Write("phone.mp4", Concat({Ftyp(), Moov({VideoTrak(1920, 1080, "hvc1", Turn::Quarter)})}));
+    CliRun run = RunCli("probe --tsv --codec '" + mp4 + "' '" + avi + "'");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, mp4 + "\t1080\t1920\thvc1\n" + avi + "\t320\t240\t\n");
+    run = RunCli("probe --tsv '" + mp4 + "'");
+    EXPECT_EQ(run.out, mp4 + "\t1080\t1920\n");
+    run = RunCli("probe '" + mp4 + "'");
+    EXPECT_EQ(run.out, "1080 1920\n");
+    EXPECT_EQ(RunCli("probe --codec '" + mp4 + "'").exitCode, 2); // the column belongs to --tsv
 }
 
 TEST_F(ProbeCli, UsageErrorsExitTwo)

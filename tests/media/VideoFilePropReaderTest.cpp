@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "ModernFixtures.h"
 
 #include "media/VideoFilePropReader.h"
 
@@ -47,6 +48,8 @@ TEST_P(ProbeDispatch, ChoosesTheReaderByTheExtension)
 std::vector<DispatchCase> DispatchCases()
 {
     const Blob wmv = Asf({AsfFileProperties(), AsfStream(kAsfVideo, 1, 640, 480)});
+    const Blob mp4 = Concat({Ftyp(), Moov({VideoTrak(1920, 1080, "avc1", Turn::Quarter)}), Mdat()});
+    const Blob webm = Concat({EbmlHeader("webm"), Ebml(0x18538067, {MkvTracks({MkvVideoTrack("V_VP9", {640, 360})})})});
     return {
         {"wmv", "clip.wmv", wmv, true, 640, 480},
         {"capital_wmv", "CLIP.WMV", wmv, true, 640, 480},
@@ -61,6 +64,15 @@ std::vector<DispatchCase> DispatchCases()
         {"trailing_dot", "clip.avi.", SomeAvi(320, 240), false},
         {"longer_extension", "clip.avi2", SomeAvi(320, 240), false},
         {"empty_avi", "clip.avi", Blob{}, false},
+        {"mp4", "phone.mp4", mp4, true, 1080, 1920},
+        {"mov_capitals", "IMG_0001.MOV", mp4, true, 1080, 1920},
+        {"m4v", "clip.m4v", mp4, true, 1080, 1920},
+        {"3gp", "clip.3gp", mp4, true, 1080, 1920},
+        {"webm", "rec.webm", webm, true, 640, 360},
+        {"mkv", "film.MKV", webm, true, 640, 360},
+        {"matroska_named_mp4", "rec.mp4", webm, false},
+        {"mp4_without_video", "song.mp4", Concat({Ftyp(), Moov({AudioTrak()})}), false},
+        {"m4a_is_not_read", "song.m4a", mp4, false},
     };
 }
 
@@ -120,6 +132,21 @@ TEST(Probe, LargeGifBeyondTheWindowIsAccepted)
     VideoFilePropReader probe;
     ASSERT_TRUE(probe.ReadDimensions(dir.Write("big.gif", gif)));
     EXPECT_EQ(probe.GetDimensions().width, 2000);
+}
+
+} // namespace
+} // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+TEST(KnownVideoFileName, TheProbedKindsByTheFileNamesOwnExtension)
+{
+    for (const char* yes : {"clip.avi", "CLIP.WMV", "movie.swf", "anim.gif", "IMG_0001.MOV", "a.mp4", "b.m4v",
+                            "c.3gp", "film.mkv", "rec.WebM", "/home/me/my.videos/clip.mp4", "C:\\x.y\\clip.avi"})
+        EXPECT_TRUE(IsKnownVideoFileName(yes)) << yes;
+    for (const char* no : {"notes.txt", "clip.mpg", "song.m4a", "my.videos/clip", "clip", "clip.mp4.part", ".mp4x"})
+        EXPECT_FALSE(IsKnownVideoFileName(no)) << no;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -638,6 +639,75 @@ private slots:
         QCOMPARE(page.GetVideoCount(), 3);
         QVERIFY(!Ctl<QAbstractButton>(&page, ctl::video_list::kRemove)->isEnabled());
         QVERIFY(!Ctl<QAbstractButton>(&page, ctl::video_list::kEdit)->isEnabled());
+    }
+
+    // Files dropped from a file manager, and several files picked at once with Browse,
+    // each become an entry titled by the file name without its extension; folders,
+    // other files and remote items are refused with one message naming them. One file
+    // picked keeps the one-entry flow.
+    void videoListDropAndMultiplePick()
+    {
+        FakePrompter prompter;
+        Project project;
+        VideoListPage page(project, prompter, nullptr);
+        page.show();
+        auto* list = page.findChild<QListWidget*>();
+        QVERIFY(list);
+        const QString mov = m_media + QStringLiteral("IMG 0001.MOV");
+        const QString webm = m_media + QStringLiteral("screen.rec.webm");
+        const QString notes = m_media + QStringLiteral("notes.txt");
+        for (const QString& f : {mov, webm, notes})
+            WriteFile(f, QByteArray("x"));
+        const QString remote = QStringLiteral("https://example.com/a.mp4");
+
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(mov), QUrl::fromLocalFile(m_media), QUrl::fromLocalFile(notes),
+                      QUrl::fromLocalFile(webm), QUrl(remote)});
+        const QPoint at = list->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QCoreApplication::sendEvent(list->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &drop);
+        QCOMPARE(page.GetVideoCount(), 2);
+        QCOMPARE(page.GetVideoFile(0), mov.toStdString());
+        QCOMPARE(page.GetVideoTitle(0), std::string("IMG 0001"));
+        QCOMPARE(page.GetVideoTitle(1), std::string("screen.rec"));
+        QCOMPARE(prompter.messages.size(), size_t(1));
+        QCOMPARE(prompter.lastId(), int(res::IDS_NOT_VIDEO_FILES));
+        const QString refused = prompter.messages.back().text;
+        for (const QString& named : {notes, m_media, remote})
+            QVERIFY2(refused.contains(named), qPrintable(refused));
+        QVERIFY(!refused.contains(mov) && !refused.contains(webm));
+
+        // Several files picked: one entry each, in the picked order, no title asked.
+        prompter.messages.clear();
+        prompter.fileListAnswers.push_back({webm, mov});
+        prompter.dialogHandlers.push_back(PressButton(1017));
+        Click(&page, 1015);
+        QVERIFY(prompter.lastOpenFilter.startsWith(QStringLiteral("All video files|*.avi;*.wmv;*.swf;*.gif;*.mp4;")));
+        QCOMPARE(page.GetVideoCount(), 4);
+        QCOMPARE(page.GetVideoTitle(2), std::string("screen.rec"));
+        QCOMPARE(page.GetVideoTitle(3), std::string("IMG 0001"));
+        QCOMPARE(page.GetVideoFile(3), mov.toStdString());
+        QVERIFY(prompter.messages.empty());
+
+        // One file picked: it fills the file field and the title is still required.
+        prompter.fileListAnswers.push_back({mov});
+        prompter.dialogHandlers.push_back([&](QDialog& d) {
+            Ctl<QAbstractButton>(&d, 1017)->click();
+            if (Ctl<QLineEdit>(&d, 1018)->text() != mov)
+                return int(QDialog::Rejected);
+            Ctl<QAbstractButton>(&d, 1020)->click(); // no title yet: message 112
+            Ctl<QLineEdit>(&d, 1019)->setText(QStringLiteral("Phone"));
+            Ctl<QAbstractButton>(&d, 1020)->click();
+            return d.result();
+        });
+        Click(&page, 1015);
+        QCOMPARE(prompter.lastId(), int(res::IDS_VIDEO_TITLE_MISSING));
+        QCOMPARE(page.GetVideoCount(), 5);
+        QCOMPARE(page.GetVideoTitle(4), std::string("Phone"));
     }
 
     // The dimensions dialog takes 1 to 2000 only and cannot be escaped.

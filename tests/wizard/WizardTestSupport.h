@@ -34,6 +34,7 @@ public:
     std::vector<ShownMessage> messages;
     std::deque<wizard::MessageAnswer> yesNoAnswers; // default Yes
     std::deque<QString> fileAnswers;                // open/save/folder/image dialogs, in order
+    std::deque<QStringList> fileListAnswers;        // open dialogs taking several files
     std::deque<std::function<int(QDialog&)>> dialogHandlers;
     int dialogsRun = 0;
     int finishedDialogs = 0;
@@ -61,6 +62,15 @@ public:
         return s;
     }
     QString OpenFile(QWidget*, const QString&) override { return next(); }
+    QStringList OpenFiles(QWidget* owner, const QString& filter) override
+    {
+        lastOpenFilter = filter;
+        if (fileListAnswers.empty())
+            return Prompter::OpenFiles(owner, filter);
+        QStringList list = fileListAnswers.front();
+        fileListAnswers.pop_front();
+        return list;
+    }
     QString SaveFile(QWidget*, const QString&, const QString& initial, const QString& suffix) override
     {
         lastSaveInitial = initial;
@@ -99,6 +109,7 @@ public:
     }
     int lastId() const { return messages.empty() ? 0 : messages.back().stringId; }
     QString lastSaveInitial;
+    QString lastOpenFilter;
     QString lastImageInitial;
 };
 

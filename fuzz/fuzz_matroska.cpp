@@ -1,0 +1,14 @@
+// libFuzzer target: the Matroska/WebM reader over arbitrary bytes must answer without
+// crashing, hanging or reading outside the buffer.
+
+#include "media/MatroskaReader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    kestrune::media::MediaInfo info;
+    kestrune::media::ReadMatroskaFromMemory({reinterpret_cast<const std::byte*>(data), size}, info);
+    return 0;
+}
