@@ -229,6 +229,31 @@ TEST(PreviewServer, ListensOnLoopbackOnlyAndReportsATakenPort)
     fs::remove_all(pattern);
 }
 
+TEST(PreviewServer, ConnectionsBeyondTheLimitAreTurnedAway)
+{
+    char pattern[] = "/tmp/kestrune-serve-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    WriteFile(fs::path(pattern) / "index.htm", "hi");
+    PreviewServer server;
+    std::string error;
+    PreviewOptions options;
+    options.root = pattern;
+    options.maxConnections = 2;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    const int first = ConnectLoopback(server.Port());
+    const int second = ConnectLoopback(server.Port());
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Request(server.Port(), "GET", "/index.htm").status, 0) << "a third connection gets no answer";
+    ::close(first);
+    ::close(second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Request(server.Port(), "GET", "/index.htm").body, "hi");
+    server.Stop();
+    fs::remove_all(pattern);
+}
+
 TEST(PreviewServer, IdleOnlyWithoutOpenConnections)
 {
     char pattern[] = "/tmp/kestrune-serve-XXXXXX";
