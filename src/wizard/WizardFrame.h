@@ -45,8 +45,10 @@ public:
 
     // Help button and F1; the application sets the handler.
     std::function<void()> onHelp;
-    // Where the upload tool lies (the executable's folder by default).
+    // Where the upload tool and kestrune-cli lie (the executable's folder by default).
     void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
+    // How long View Project's preview server waits for a request before it ends.
+    static constexpr int kPreviewIdleSeconds = 1800;
 
     void OnButtonNext();
     void OnButtonBack();
@@ -83,6 +85,9 @@ private:
     void StayWith(int stringId, const QString& arg, wizard::BoxIcon icon);
     void ReadProject(const std::string& path);
     bool WriteSite(const std::string& folder);
+    // View Project: the site through the preview server, or its start page as a file
+    // when the server cannot start. False when no browser could be opened.
+    bool ViewProject(const QString& folder);
 
     wizard::Prompter& m_prompter;
     wizard::Launcher& m_launcher;

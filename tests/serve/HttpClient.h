@@ -3,6 +3,7 @@
 // browser would never send included) to 127.0.0.1 and splits the answer.
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <netinet/in.h>
