@@ -7,6 +7,7 @@
 #include "project/Project.h"
 #include "res/StringTable.h"
 #include "site/FileCopy.h"
+#include "site/PageChecks.h"
 #include "site/PathHelpers.h"
 #include "site/TemplateCatalogue.h"
 #include "site/TemplateText.h"
@@ -228,14 +229,6 @@ std::uint64_t VideoBytes(const Project& project)
     return total;
 }
 
-bool HasFlashMovie(const Project& project)
-{
-    for (int i = 0; i < project.GetVideoCount(); ++i)
-        if (VideoKindOf(project.GetVideoFile(i)) == VideoKind::Flash)
-            return true;
-    return false;
-}
-
 // The emulator's files as paths relative to its folder: regular files only, any depth,
 // in a stable order. An installation without the emulator lists nothing.
 std::vector<std::filesystem::path> FlashEmulatorFiles(const std::string& templates)
@@ -257,7 +250,7 @@ std::vector<std::filesystem::path> FlashEmulatorFiles(const std::string& templat
 std::uint64_t FlashEmulatorBytes(const Project& project, const std::string& templates)
 {
     std::uint64_t total = 0;
-    if (HasFlashMovie(project))
+    if (ProjectHasFlashVideo(project))
         for (const auto& file : FlashEmulatorFiles(templates))
             total += RegularFileSize((std::filesystem::path(templates) / kFlashEmulatorFolder / file).string());
     return total;
@@ -267,7 +260,7 @@ std::uint64_t FlashEmulatorBytes(const Project& project, const std::string& temp
 // Without one in the installation the page offers the movie as a download instead.
 bool CopyFlashEmulator(const Project& project, const std::string& dest, const std::string& templates, SiteContext& ctx)
 {
-    if (!HasFlashMovie(project))
+    if (!ProjectHasFlashVideo(project))
         return true;
     const std::filesystem::path from = std::filesystem::path(templates) / kFlashEmulatorFolder;
     const std::filesystem::path to = std::filesystem::path(dest) / kFlashEmulatorFolder;
