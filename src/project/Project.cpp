@@ -48,8 +48,6 @@ std::string Project::GetDestinationFolder() const
 void Project::EnableGetFlashButton(bool enable)
 {
     GetFlashButtonEnabled = enable;
-    if (enable)
-        GetFlashButtonChecked = true;
 }
 
 } // namespace kestrune

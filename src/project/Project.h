@@ -56,7 +56,8 @@ public:
     std::string GetDestinationFolder() const;
     bool GetFlashButtonEnabled = false;
     bool GetFlashButtonChecked = false;
-    // Enabling also checks the box; disabling leaves the check mark as it was.
+    // Enabling or disabling leaves the check mark as it was: with the Flash emulator in
+    // every such site, a visitor needs no Flash player, so the button is only on request.
     void EnableGetFlashButton(bool enable);
     // True exactly when the box is enabled and checked.
     bool IsGetFlashButtonWanted() const { return GetFlashButtonEnabled && GetFlashButtonChecked; }

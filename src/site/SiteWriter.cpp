@@ -7,6 +7,7 @@
 #include "project/Project.h"
 #include "res/StringTable.h"
 #include "site/FileCopy.h"
+#include "site/PageChecks.h"
 #include "site/PathHelpers.h"
 #include "site/TemplateCatalogue.h"
 #include "site/TemplateText.h"
@@ -15,7 +16,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace kestrune {
 namespace {
@@ -51,6 +54,8 @@ constexpr const char* kOriginalEnd = "_ORIGINAL_PLAYER_BLOCK_END_";
 // the time-left estimate, which corrects itself as the run goes.
 constexpr std::uint64_t kConversionWeightPerByte = 100;
 constexpr std::uint64_t kMinConversionWeight = std::uint64_t{1} << 26;
+// The Flash emulator's folder, in the templates folder and in a site.
+constexpr const char* kFlashEmulatorFolder = "ruffle";
 
 // Media Player's control bar below the picture.
 constexpr int kMediaPlayerControlsHeight = 46;
@@ -224,6 +229,54 @@ std::uint64_t VideoBytes(const Project& project)
     return total;
 }
 
+// The emulator's files as paths relative to its folder: regular files only, any depth,
+// in a stable order. An installation without the emulator lists nothing.
+std::vector<std::filesystem::path> FlashEmulatorFiles(const std::string& templates)
+{
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path root = std::filesystem::path(templates) / kFlashEmulatorFolder;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec))
+        return files;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && !it->is_symlink(ec))
+            files.push_back(it->path().lexically_relative(root));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::uint64_t FlashEmulatorBytes(const Project& project, const std::string& templates)
+{
+    std::uint64_t total = 0;
+    if (ProjectHasFlashVideo(project))
+        for (const auto& file : FlashEmulatorFiles(templates))
+            total += RegularFileSize((std::filesystem::path(templates) / kFlashEmulatorFolder / file).string());
+    return total;
+}
+
+// A site with a Flash movie carries the emulator its player page loads from "ruffle/".
+// Without one in the installation the page offers the movie as a download instead.
+bool CopyFlashEmulator(const Project& project, const std::string& dest, const std::string& templates, SiteContext& ctx)
+{
+    if (!ProjectHasFlashVideo(project))
+        return true;
+    const std::filesystem::path from = std::filesystem::path(templates) / kFlashEmulatorFolder;
+    const std::filesystem::path to = std::filesystem::path(dest) / kFlashEmulatorFolder;
+    for (const auto& file : FlashEmulatorFiles(templates)) {
+        const std::filesystem::path target = to / file;
+        std::error_code ec;
+        std::filesystem::create_directories(target.parent_path(), ec);
+        const std::string name = (std::filesystem::path(kFlashEmulatorFolder) / file).string();
+        if (ec || !CopyIntoSite(ctx, (from / file).string(), target.string(), name)) {
+            ShowFileError(*ctx.reporter, res::IDS_FILE_WRITE_ERROR, target.string());
+            return false;
+        }
+    }
+    return true;
+}
+
 std::uint64_t FrameBytes(const Project& project, const std::string& templates)
 {
     const std::string& name = project.TemplateName;
@@ -234,7 +287,7 @@ std::uint64_t FrameBytes(const Project& project, const std::string& templates)
         total += RegularFileSize(MakeSeparatorsNative(project.PictureFilePath));
     for (const std::string& file : ListSupportFiles(templates, name))
         total += RegularFileSize(templates + file);
-    return total;
+    return total + FlashEmulatorBytes(project, templates);
 }
 
 // T + suffix found in the templates folder; empty when T could name something outside it.
@@ -644,7 +697,7 @@ bool WriteSiteFrames(const Project& project, const std::string& destFolder, Site
             return false;
         }
     }
-    return true;
+    return CopyFlashEmulator(project, dest, templates, ctx);
 }
 
 bool BuildSite(const Project& project, const std::string& destFolder, SiteContext& ctx)

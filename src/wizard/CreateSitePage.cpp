@@ -49,10 +49,9 @@ void CreateSitePage::updateData(bool fromControls)
 
 void CreateSitePage::EnableGetFlashButton(bool enable)
 {
-    auto* box = Ctl<QCheckBox>(ids::kGetFlash);
-    box->setEnabled(enable);
-    if (enable)
-        box->setChecked(true);
+    // The box is only enabled: with the Flash emulator in every such site a visitor
+    // needs no Flash player, so the button is there only when the user asks for it.
+    Ctl<QCheckBox>(ids::kGetFlash)->setEnabled(enable);
     m_project.EnableGetFlashButton(enable);
 }
 

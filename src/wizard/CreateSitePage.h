@@ -14,7 +14,7 @@ public:
     CreateSitePage(Project& project, wizard::Prompter& prompter, QWidget* parent);
     void updateData(bool fromControls) override;
     std::string GetDestinationFolder() const { return m_project.GetDestinationFolder(); }
-    // Enabling also checks the box; disabling keeps its check mark.
+    // Enables or disables the box; its check mark stays as the user left it.
     void EnableGetFlashButton(bool enable);
     // Read from the box itself: enabled and checked.
     bool IsGetFlashButtonWanted() const;

@@ -8,7 +8,12 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "res/StringTable.h"
+#include "serve/DetachedStart.h"
 #include "ui/PictureBrowseDialog.h"
 #include "ui/Resources.h"
 
@@ -113,6 +118,23 @@ bool QtLauncher::StartDetached(const QString& program, const QStringList& argume
     if (!QFileInfo(program).isExecutable())
         return false;
     return QProcess::startDetached(program, arguments);
+}
+
+bool QtLauncher::OpenUrl(const QString& url)
+{
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
+QString QtLauncher::StartReadingFirstLine(const QString& program, const QStringList& arguments)
+{
+    if (!QFileInfo(program).isExecutable())
+        return {};
+    std::vector<std::string> args;
+    for (const QString& a : arguments)
+        args.push_back(FromQ(a));
+    // A server that has not said where it listens within this time is given up for the file.
+    constexpr std::chrono::seconds kStartTime{10};
+    return ToQ(serve::StartDetachedReadingFirstLine(FromQ(program), args, kStartTime).firstLine);
 }
 
 } // namespace kestrune::wizard

@@ -72,6 +72,21 @@ public:
     virtual bool OpenLocalPath(const QString& path) = 0;
     // Starts program detached with exactly these arguments; never through a shell.
     virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
+    // Opens an http address in the desktop's browser.
+    virtual bool OpenUrl(const QString& url)
+    {
+        (void)url;
+        return false;
+    }
+    // Starts program detached with these arguments (no shell) and answers the first line
+    // it prints, such as the address a preview server listens on; empty when it could
+    // not start or printed none.
+    virtual QString StartReadingFirstLine(const QString& program, const QStringList& arguments)
+    {
+        (void)program;
+        (void)arguments;
+        return {};
+    }
 };
 
 // Message boxes, QFileDialog, and QDialog::exec().
@@ -89,12 +104,14 @@ public:
     int Exec(QDialog& dialog) override;
 };
 
-// QDesktopServices and QProcess::startDetached.
+// QDesktopServices, QProcess::startDetached, and a detached start that reads a line.
 class QtLauncher final : public Launcher
 {
 public:
     bool OpenLocalPath(const QString& path) override;
     bool StartDetached(const QString& program, const QStringList& arguments) override;
+    bool OpenUrl(const QString& url) override;
+    QString StartReadingFirstLine(const QString& program, const QStringList& arguments) override;
 };
 
 // "Desc|*.a;*.b||" -> "Desc (*.a *.b)" entries joined by ";;", as QFileDialog wants them.

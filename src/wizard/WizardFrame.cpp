@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "base/PathUtil.h"
 #include "project/ProjectFile.h"
@@ -371,6 +372,21 @@ bool WizardFrame::WriteSite(const std::string& folder)
     return ok;
 }
 
+bool WizardFrame::ViewProject(const QString& folder)
+{
+    // The site as visitors see it, over http from a preview server on this machine:
+    // Flash movies do not start on a page opened as a file. The server ends by itself
+    // once the site has not been looked at for half an hour.
+    const QString cli = QDir(m_programFolder).filePath(QStringLiteral("kestrune-cli"));
+    const QString address = m_launcher.StartReadingFirstLine(
+        cli, {QStringLiteral("serve"), folder, QStringLiteral("--idle-exit"), QString::number(kPreviewIdleSeconds)});
+    static const QRegularExpression ownAddress(QStringLiteral(R"(^http://127\.0\.0\.1:[0-9]{1,5}/$)"));
+    if (ownAddress.match(address).hasMatch())
+        return m_launcher.OpenUrl(address + QStringLiteral("index.htm"));
+    // No server: the start page as a file, as before there was one.
+    return m_launcher.OpenLocalPath(folder + QStringLiteral("index.htm"));
+}
+
 bool WizardFrame::RunFinishedDialog(const std::string& folder)
 {
     FinishedDialog dialog(ToQ(folder), this);
@@ -381,7 +397,7 @@ bool WizardFrame::RunFinishedDialog(const std::string& folder)
         m_launcher.OpenLocalPath(qfolder);
         return true;
     case FinishedDialog::kViewProject:
-        if (!m_launcher.OpenLocalPath(qfolder + QStringLiteral("index.htm")))
+        if (!ViewProject(qfolder))
             StayWith(res::IDS_BROWSER_FAILED, {}, BoxIcon::Stop);
         return true;
     case FinishedDialog::kUpload: {

@@ -47,8 +47,10 @@ public:
     // sets the handler. `asker` is the window that asked: the help belongs to it, so
     // that it can be used while that window is modal.
     std::function<void(QWidget* asker)> onHelp;
-    // Where the upload tool lies (the executable's folder by default).
+    // Where the upload tool and kestrune-cli lie (the executable's folder by default).
     void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
+    // How long View Project's preview server waits for a request before it ends.
+    static constexpr int kPreviewIdleSeconds = 1800;
 
     void OnButtonNext();
     void OnButtonBack();
@@ -93,6 +95,9 @@ private:
     // The project as the file would hold it, for telling unsaved changes.
     static std::string FileText(const Project& project);
     bool WriteSite(const std::string& folder);
+    // View Project: the site through the preview server, or its start page as a file
+    // when the server cannot start. False when no browser could be opened.
+    bool ViewProject(const QString& folder);
 
     wizard::Prompter& m_prompter;
     wizard::Launcher& m_launcher;

@@ -138,7 +138,7 @@ function loadPlaywright() {
 }
 
 // Headless Chromium from Debian with a new empty profile; never a downloaded browser.
-async function launchBrowser(viewport) {
+async function launchBrowser(viewport, extraArgs = []) {
     if (!fs.existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is missing: install Debian's chromium`);
     const { chromium } = loadPlaywright();
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-chromium-'));
@@ -154,6 +154,7 @@ async function launchBrowser(viewport) {
             '--disable-background-networking',
             '--disable-component-update',
             '--disable-sync',
+            ...extraArgs,
         ],
     });
     const close = async () => {

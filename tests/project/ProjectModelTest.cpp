@@ -50,6 +50,8 @@ TEST(ProjectModel, FlashButtonWantedOnlyWhenEnabledAndChecked)
 {
     Project p;
     p.EnableGetFlashButton(true);
+    EXPECT_FALSE(p.IsGetFlashButtonWanted()) << "enabling does not check the box";
+    p.GetFlashButtonChecked = true;
     EXPECT_TRUE(p.IsGetFlashButtonWanted());
     p.EnableGetFlashButton(false);
     EXPECT_TRUE(p.GetFlashButtonChecked);

@@ -173,6 +173,30 @@ TEST_F(SiteWriterTest, FlashMovieWithoutControlBarIsNoError)
     EXPECT_TRUE(reporter.errors().empty());
 }
 
+// The player page loads the Flash emulator from "ruffle/": every file of it, whatever
+// the names, goes into a site that has a Flash movie, and into no other site.
+TEST_F(SiteWriterTest, TheFlashEmulatorTravelsWithFlashMoviesOnly)
+{
+    fs::create_directories(templates + "ruffle/extra");
+    WriteTemplate("ruffle/ruffle.js", "js");
+    WriteTemplate("ruffle/0a1b.wasm", "wasm");
+    WriteTemplate("ruffle/LICENSE_MIT", "mit");
+    WriteTemplate("ruffle/extra/part.js", "part");
+
+    project.AddVideo(Source("plain.avi", "avi"), "Plain");
+    ASSERT_TRUE(BuildSite(project, dest, ctx));
+    EXPECT_FALSE(Exists(dest + "ruffle"));
+
+    project.AddVideo(Source("movie.swf", "swf"), "Movie");
+    ASSERT_TRUE(BuildSite(project, dest, ctx));
+    EXPECT_EQ(Out("ruffle/ruffle.js"), "js");
+    EXPECT_EQ(Out("ruffle/0a1b.wasm"), "wasm");
+    EXPECT_EQ(Out("ruffle/LICENSE_MIT"), "mit");
+    EXPECT_EQ(Out("ruffle/extra/part.js"), "part");
+    EXPECT_EQ(ctx.bytesDone, ctx.bytesTotal);
+    EXPECT_TRUE(reporter.errors().empty());
+}
+
 TEST_F(SiteWriterTest, ControlBarThatExistsButCannotBeCopiedIsMessage119)
 {
     project.AddVideo(Source("flash/movie.swf", "swf1"), "Movie");

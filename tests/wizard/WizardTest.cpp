@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <functional>
 
+#include "../serve/HttpClient.h"
 #include "project/ProjectFile.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
@@ -534,7 +537,8 @@ private slots:
         QCOMPARE(frame->CurrentPage(), 2);
     }
 
-    // The Get Flash Player box: enabled and checked on each arrival with a Flash movie.
+    // The Get Flash Player box: enabled on each arrival with a Flash movie, checked only
+    // by the user (the site carries its own Flash player), and the check kept.
     void flashBoxRules()
     {
         FakePrompter prompter;
@@ -543,9 +547,10 @@ private slots:
         advanceTo(*frame, prompter, 7, m_media + QStringLiteral("clip.SWF"));
         auto* box = Ctl<QCheckBox>(frame->GetCreateSitePage(), ctl::create_site::kGetFlash);
         QVERIFY(box->isEnabled());
-        QVERIFY(box->isChecked());
-        box->click();
+        QVERIFY(!box->isChecked());
         QVERIFY(!frame->GetCreateSitePage()->IsGetFlashButtonWanted());
+        box->click();
+        QVERIFY(frame->GetCreateSitePage()->IsGetFlashButtonWanted());
         frame->OnButtonBack();
         frame->OnButtonNext();
         QVERIFY(box->isChecked());
@@ -761,6 +766,8 @@ private slots:
             bool upload;    // the upload tool was started
             int message;    // message shown, 0 none
             bool endsWizard;
+            QString serverLine = {}; // what the preview server printed first
+            QString url = {};        // the address opened in the browser, empty for none
         };
         const QString folder = path(QStringLiteral("web/"));
         const std::vector<Row> rows = {
@@ -772,10 +779,32 @@ private slots:
                  return d.result();
              },
              true, true, folder, false, 0, true},
-            {"view", PressButton(ctl::finished::kViewProject), true, true, folder + QStringLiteral("index.htm"), false,
-             0, true},
+            {"view without a server", PressButton(ctl::finished::kViewProject), true, true,
+             folder + QStringLiteral("index.htm"), false, 0, true},
             {"view fails", PressButton(ctl::finished::kViewProject), false, true, folder + QStringLiteral("index.htm"),
              false, res::IDS_BROWSER_FAILED, true},
+            {"view through the server",
+             PressButton(ctl::finished::kViewProject),
+             true,
+             true,
+             {},
+             false,
+             0,
+             true,
+             QStringLiteral("http://127.0.0.1:4321/"),
+             QStringLiteral("http://127.0.0.1:4321/index.htm")},
+            {"view, browser fails",
+             PressButton(ctl::finished::kViewProject),
+             false,
+             true,
+             {},
+             false,
+             res::IDS_BROWSER_FAILED,
+             true,
+             QStringLiteral("http://127.0.0.1:4321/"),
+             QStringLiteral("http://127.0.0.1:4321/index.htm")},
+            {"view, a line that is not the server's address", PressButton(ctl::finished::kViewProject), true, true,
+             folder + QStringLiteral("index.htm"), false, 0, true, QStringLiteral("http://example.com:80/")},
             {"upload", PressButton(ctl::finished::kUpload), true, true, {}, true, 0, true},
             {"upload fails",
              PressButton(ctl::finished::kUpload),
@@ -791,11 +820,22 @@ private slots:
             FakeLauncher launcher;
             launcher.openResult = r.openResult;
             launcher.startResult = r.startResult;
+            launcher.serverLine = r.serverLine;
             auto frame = makeFrame(prompter, launcher);
             frame->SetProgramFolder(path(QStringLiteral("bin")));
             prompter.dialogHandlers.push_back(r.answer);
             QVERIFY2(frame->RunFinishedDialog(folder.toStdString()) == r.endsWizard, r.name);
             QVERIFY2(launcher.opened == (r.opened.isEmpty() ? QStringList() : QStringList{r.opened}), r.name);
+            QVERIFY2(launcher.openedUrls == (r.url.isEmpty() ? QStringList() : QStringList{r.url}), r.name);
+            if (QString::fromLatin1(r.name).startsWith(QStringLiteral("view"))) {
+                // The preview server beside the program, for this folder, ending when idle.
+                QCOMPARE(launcher.serverProgram, path(QStringLiteral("bin/kestrune-cli")));
+                QCOMPARE(launcher.serverArguments,
+                         (QStringList{QStringLiteral("serve"), folder, QStringLiteral("--idle-exit"),
+                                      QStringLiteral("1800")}));
+            } else {
+                QVERIFY2(launcher.serverProgram.isEmpty(), r.name);
+            }
             if (r.upload) {
                 QCOMPARE(launcher.startedProgram, path(QStringLiteral("bin/Ferrolink")));
                 QCOMPARE(launcher.startedArguments, QStringList{folder});
@@ -803,6 +843,60 @@ private slots:
                 QVERIFY2(launcher.startedProgram.isEmpty(), r.name);
             }
             QVERIFY2(prompter.lastId() == r.message, r.name);
+        }
+    }
+
+    // View Project with the real launcher and the real kestrune-cli beside the test: the
+    // browser is sent to a server that serves the site; with no kestrune-cli there, to
+    // the start page as a file. Only the browser is left out.
+    void viewProjectStartsTheRealPreviewServer()
+    {
+        class NoBrowserLauncher final : public wizard::Launcher
+        {
+        public:
+            wizard::QtLauncher real;
+            QStringList opened;
+            bool OpenLocalPath(const QString& path) override
+            {
+                opened << path;
+                return true;
+            }
+            bool StartDetached(const QString&, const QStringList&) override { return false; }
+            bool OpenUrl(const QString& url) override
+            {
+                opened << url;
+                return true;
+            }
+            QString StartReadingFirstLine(const QString& program, const QStringList& arguments) override
+            {
+                // The same start with a short idle time, so no server outlives the test long.
+                QStringList args = arguments;
+                args.last() = QStringLiteral("3");
+                return real.StartReadingFirstLine(program, args);
+            }
+        };
+        const QString site = path(QStringLiteral("served/"));
+        QVERIFY(WriteFile(site + QStringLiteral("index.htm"), "<p>served</p>"));
+        for (const bool withServer : {true, false}) {
+            FakePrompter prompter;
+            NoBrowserLauncher launcher;
+            auto frame = std::make_unique<WizardFrame>(prompter, launcher, m_templates.toStdString());
+            frame->SetProgramFolder(withServer ? QCoreApplication::applicationDirPath() : path(QStringLiteral("none")));
+            prompter.dialogHandlers.push_back(PressButton(ctl::finished::kViewProject));
+            QVERIFY(frame->RunFinishedDialog(site.toStdString()));
+            QCOMPARE(launcher.opened.size(), 1);
+            if (!withServer) {
+                QCOMPARE(launcher.opened.first(), site + QStringLiteral("index.htm"));
+                continue;
+            }
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral(R"(^http://127\.0\.0\.1:(\d+)/index\.htm$)"))
+                    .match(launcher.opened.first());
+            QVERIFY2(m.hasMatch(), qPrintable(launcher.opened.first()));
+            const test::HttpAnswer answer =
+                test::Request(static_cast<std::uint16_t>(m.captured(1).toUInt()), "GET", "/index.htm");
+            QCOMPARE(answer.status, 200);
+            QCOMPARE(QString::fromStdString(answer.body), QStringLiteral("<p>served</p>"));
         }
     }
 

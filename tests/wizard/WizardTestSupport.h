@@ -132,6 +132,22 @@ public:
         startedArguments = arguments;
         return startResult;
     }
+    // The preview server: what was started, and the line it "printed".
+    QString serverProgram;
+    QStringList serverArguments;
+    QString serverLine;
+    QStringList openedUrls;
+    bool OpenUrl(const QString& url) override
+    {
+        openedUrls << url;
+        return openResult;
+    }
+    QString StartReadingFirstLine(const QString& program, const QStringList& arguments) override
+    {
+        serverProgram = program;
+        serverArguments = arguments;
+        return serverLine;
+    }
 };
 
 // A 1 x 1 GIF: enough for a thumbnail, a picture and a GIF "video".
