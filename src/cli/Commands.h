@@ -20,5 +20,6 @@ inline constexpr int kExitUsage = 2;
 void RegisterProjectCommands(CLI::App& app, Action& action); // show, save
 void RegisterProbeCommand(CLI::App& app, Action& action);    // probe
 void RegisterSiteCommands(CLI::App& app, Action& action);    // build, templates
+void RegisterPublishCommand(CLI::App& app, Action& action);  // publish
 
 } // namespace kestrune::cli

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     RegisterProjectCommands(app, action);
     RegisterProbeCommand(app, action);
     RegisterSiteCommands(app, action);
+    RegisterPublishCommand(app, action);
 
     try {
         app.parse(argc, argv);
