@@ -316,6 +316,12 @@ private:
             if (destination_.protocol == Protocol::Ftps) {
                 curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
                 curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+                // TLS 1.2 at most: under 1.3 the server's session tickets can still be in
+                // flight on an upload's data connection when it closes, and vsftpd then
+                // fails the upload ("426 Failure reading network stream").
+                curl_easy_setopt(h, CURLOPT_SSLVERSION,
+                                 static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                                     static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
                 curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
                 if (!credentials_.caFile.empty())
                     curl_easy_setopt(h, CURLOPT_CAINFO, credentials_.caFile.c_str());
@@ -381,6 +387,9 @@ private:
             status.message = trustProblem_;
         } else if (code == CURLE_ABORTED_BY_CALLBACK) {
             status.kind = RemoteStatus::Kind::Cancelled;
+        } else if (code == CURLE_USE_SSL_FAILED) {
+            status.kind = RemoteStatus::Kind::Failed;
+            status.message = destination_.host + " does not offer TLS; refusing to send the password in clear";
         } else if (code == CURLE_LOGIN_DENIED || (ftp() && reply == 530)) {
             status.kind = RemoteStatus::Kind::LoginFailed;
         } else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH ||
@@ -389,9 +398,6 @@ private:
             if (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
                 status.message = "the certificate of " + destination_.host +
                                  " is not the one that was confirmed; refusing to connect";
-        } else if (code == CURLE_USE_SSL_FAILED) {
-            status.kind = RemoteStatus::Kind::Failed;
-            status.message = destination_.host + " does not offer TLS; refusing to send the password in clear";
         } else if (code == CURLE_REMOTE_FILE_NOT_FOUND) {
             status.kind = RemoteStatus::Kind::NotFound;
         } else if (IsTransient(code) || (ftp() && reply >= 400 && reply < 500)) {
