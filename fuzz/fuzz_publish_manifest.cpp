@@ -33,5 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(IsSafeRelativePath(path));
         Check(ParsePending(SerializePending(*pending)) == pending);
     }
+    if (const auto cache = ParseHashCache(bytes)) {
+        for (const auto& [path, entry] : *cache)
+            Check(IsSafeRelativePath(path) && entry.sha256.size() == 64);
+        Check(ParseHashCache(SerializeHashCache(*cache)) == cache);
+    }
     return 0;
 }

@@ -136,6 +136,8 @@ public:
     {
         for (const std::string& path : plan.removals)
             std::printf("remove: %s\n", path.c_str());
+        if (args_.quiet)
+            return;
         if (args_.dryRun)
             for (const PlannedUpload& upload : plan.uploads)
                 std::printf("%s: %s\n", upload.replaces ? "update" : "upload", upload.path.c_str());

@@ -166,18 +166,25 @@ public:
                 // The transfer left us in the file's folder.
                 after.add("RNFR " + BaseName(part));
                 after.add("RNTO " + BaseName(path));
+            } else if (source.replaces) {
+                addReplaceSteps(after, path);
             } else {
-                const std::string target = quotePath(path);
-                const std::string old = quotePath(TemporaryName(path, kOldSuffix));
-                // '*': a step that may fail (nothing to move aside) without failing the rest.
-                after.add("*rm " + old);
-                after.add("*rename " + target + " " + old);
-                after.add("rename " + quotePath(part) + " " + target);
-                after.add("*rm " + old);
+                after.add("rename " + quotePath(part) + " " + quotePath(path));
             }
             curl_easy_setopt(easy_.handle(), CURLOPT_POSTQUOTE, after.get());
             RemoteStatus status = finish(easy_.perform());
-            if (status.ok() && !easy_.uploadMatches())
+            const bool matches = easy_.uploadMatches();
+            if (lastCode_ == CURLE_QUOTE_ERROR && !ftp() && !source.replaces) {
+                // A file was there after all (not put there by us): move it aside too.
+                prepare(nullptr);
+                CurlList steps;
+                addReplaceSteps(steps, path);
+                curl_easy_setopt(easy_.handle(), CURLOPT_URL, folderUrl(std::string()).c_str());
+                curl_easy_setopt(easy_.handle(), CURLOPT_NOBODY, 1L);
+                curl_easy_setopt(easy_.handle(), CURLOPT_QUOTE, steps.get());
+                status = finish(easy_.perform());
+            }
+            if (status.ok() && !matches)
                 return RemoteStatus{RemoteStatus::Kind::Failed,
                                     "the file changed while it was being sent; publish again"};
             return status;
@@ -237,6 +244,18 @@ public:
     std::string trustedPin() const override { return pin_ != credentials_.tlsPin ? pin_ : std::string(); }
 
 private:
+    // SFTP: the old file aside, the new one in, the old one gone. '*' marks a step
+    // that may fail (nothing to move aside) without failing the rest.
+    void addReplaceSteps(CurlList& steps, const std::string& path) const
+    {
+        const std::string target = quotePath(path);
+        const std::string old = quotePath(TemporaryName(path, kOldSuffix));
+        steps.add("*rm " + old);
+        steps.add("*rename " + target + " " + old);
+        steps.add("rename " + quotePath(TemporaryName(path, kPartSuffix)) + " " + target);
+        steps.add("*rm " + old);
+    }
+
     bool ftp() const { return destination_.protocol != Protocol::Sftp; }
 
     std::string hostForUrl() const
@@ -375,6 +394,7 @@ private:
 
     RemoteStatus finish(CURLcode code)
     {
+        lastCode_ = code;
         if (code == CURLE_OK)
             return RemoteStatus::Ok();
         RemoteStatus status;
@@ -498,6 +518,7 @@ private:
     std::string pin_;
     bool askedCertificate_ = false;
     std::string trustProblem_;
+    CURLcode lastCode_ = CURLE_OK;
     mutable CurlEasy easy_;
 };
 

@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kManifestFormat[] = "kestrune-publish";
 constexpr char kPendingFormat[] = "kestrune-publish-pending";
+constexpr char kHashCacheFormat[] = "kestrune-publish-hashes";
 constexpr int kVersion = 1;
 
 // The common envelope: {"format": F, "version": 1, ...}. Parsing never throws.
@@ -150,6 +151,47 @@ std::string SerializePending(const std::vector<std::string>& paths)
 {
     const nlohmann::json document = {{"format", kPendingFormat}, {"version", kVersion}, {"paths", paths}};
     return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::optional<HashCache> ParseHashCache(std::string_view bytes)
+{
+    const std::optional<nlohmann::json> document = ParseEnvelope(bytes, kHashCacheFormat);
+    if (!document)
+        return std::nullopt;
+    const auto files = document->find("files");
+    if (files == document->end() || !files->is_object())
+        return std::nullopt;
+    HashCache cache;
+    for (const auto& [path, entry] : files->items()) {
+        if (!IsSafeRelativePath(path) || !entry.is_object())
+            return std::nullopt;
+        const auto size = entry.find("size");
+        const auto inode = entry.find("inode");
+        const auto mtime = entry.find("mtime");
+        const auto ctime = entry.find("ctime");
+        const auto sha = entry.find("sha256");
+        if (size == entry.end() || !size->is_number_unsigned() || inode == entry.end() ||
+            !inode->is_number_unsigned() || mtime == entry.end() || !mtime->is_number_integer() ||
+            ctime == entry.end() || !ctime->is_number_integer() || sha == entry.end() || !sha->is_string() ||
+            !IsSha256Hex(sha->get_ref<const std::string&>()))
+            return std::nullopt;
+        cache[path] = CachedDigest{size->get<std::uint64_t>(), inode->get<std::uint64_t>(), mtime->get<std::int64_t>(),
+                                   ctime->get<std::int64_t>(), sha->get<std::string>()};
+    }
+    return cache;
+}
+
+std::string SerializeHashCache(const HashCache& cache)
+{
+    nlohmann::json files = nlohmann::json::object();
+    for (const auto& [path, entry] : cache)
+        files[path] = {{"size", entry.size},
+                       {"inode", entry.inode},
+                       {"mtime", entry.mtimeNs},
+                       {"ctime", entry.ctimeNs},
+                       {"sha256", entry.sha256}};
+    const nlohmann::json document = {{"format", kHashCacheFormat}, {"version", kVersion}, {"files", files}};
+    return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace kestrune::publish

@@ -38,6 +38,25 @@ std::string SerializeManifest(const Manifest& manifest);
 std::optional<std::vector<std::string>> ParsePending(std::string_view bytes);
 std::string SerializePending(const std::vector<std::string>& paths);
 
+// What the publisher keeps on this computer about a site's files, so that a file
+// whose identity on disk has not changed is not read and hashed again. The change
+// time is part of it: no tool sets it back, so a file rewritten with the same size
+// and an old modification time still counts as changed.
+struct CachedDigest
+{
+    std::uint64_t size = 0;
+    std::uint64_t inode = 0;
+    std::int64_t mtimeNs = 0;
+    std::int64_t ctimeNs = 0;
+    std::string sha256;
+
+    bool operator==(const CachedDigest&) const = default;
+};
+using HashCache = std::map<std::string, CachedDigest>;
+
+std::optional<HashCache> ParseHashCache(std::string_view bytes);
+std::string SerializeHashCache(const HashCache& cache);
+
 // A path the publisher may send to a server: well-formed UTF-8, relative,
 // '/'-separated, no empty, "." or ".." segment, no control character or backslash, at most 1024 bytes, and not one
 // of the two record names at the top.

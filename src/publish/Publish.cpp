@@ -3,9 +3,14 @@
 #include "publish/Digest.h"
 #include "publish/Transport.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace kestrune::publish {
@@ -22,9 +27,51 @@ struct LocalFile
     std::string sha256;
 };
 
+// $XDG_CACHE_HOME/kestrune/publish/<hash of the site folder's path>.json
+std::string HashCachePath(const std::string& siteFolder)
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.cache";
+    else
+        return {};
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(siteFolder, ec).lexically_normal();
+    return base + "/kestrune/publish/" + Hex(Sha256(absolute.string())) + ".json";
+}
+
+HashCache ReadHashCache(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::string bytes(kMaxRecordBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return ParseHashCache(bytes).value_or(HashCache{});
+}
+
+// Only a cache: a failure to write it costs the next run some reading, nothing else.
+void WriteHashCache(const std::string& path, const HashCache& cache)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << SerializeHashCache(cache);
+        if (!out.flush())
+            return;
+    }
+    fs::rename(temporary, path, ec);
+}
+
 // Every regular file under the site folder (links to files count, links to folders
-// are not followed), hashed. Fails naming a file that cannot be read or whose name
-// cannot travel to a server.
+// are not followed), with its hash: from the local cache when the file's identity on
+// disk is unchanged, else read. Fails naming a file that cannot be read or whose
+// name cannot travel to a server.
 bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, std::string& error)
 {
     std::error_code ec;
@@ -32,6 +79,9 @@ bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, std:
         error = "the site folder " + siteFolder + " does not exist";
         return false;
     }
+    const std::string cachePath = HashCachePath(siteFolder);
+    const HashCache cached = cachePath.empty() ? HashCache{} : ReadHashCache(cachePath);
+    HashCache fresh;
     const fs::path root(siteFolder);
     fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
     if (ec) {
@@ -54,14 +104,38 @@ bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, std:
                     "\" cannot be published (control characters, a backslash or text that is not UTF-8)";
             return false;
         }
-        const std::optional<FileDigest> digest = DigestFile(it->path().string());
-        if (!digest) {
-            error = "cannot read " + it->path().string();
+        const std::string local = it->path().string();
+        struct stat info
+        {
+        };
+        if (::stat(local.c_str(), &info) != 0) {
+            error = "cannot read " + local;
             return false;
         }
-        files.push_back({relative, it->path().string(), digest->size, digest->sha256Hex});
+        CachedDigest identity{static_cast<std::uint64_t>(info.st_size),
+                              static_cast<std::uint64_t>(info.st_ino),
+                              info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                              info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec,
+                              {}};
+        const auto known = cached.find(relative);
+        if (known != cached.end() && known->second.size == identity.size && known->second.inode == identity.inode &&
+            known->second.mtimeNs == identity.mtimeNs && known->second.ctimeNs == identity.ctimeNs) {
+            identity.sha256 = known->second.sha256;
+        } else {
+            const std::optional<FileDigest> digest = DigestFile(local);
+            if (!digest) {
+                error = "cannot read " + local;
+                return false;
+            }
+            identity.size = digest->size;
+            identity.sha256 = digest->sha256Hex;
+        }
+        files.push_back({relative, local, identity.size, identity.sha256});
+        fresh[relative] = identity;
     }
     std::sort(files.begin(), files.end(), [](const LocalFile& a, const LocalFile& b) { return a.path < b.path; });
+    if (!cachePath.empty() && fresh != cached)
+        WriteHashCache(cachePath, fresh);
     return true;
 }
 
@@ -200,7 +274,7 @@ public:
             progress_.file = upload.path;
             reporter_.progress(progress_);
             const std::uint64_t before = progress_.bytesDone;
-            UploadSource source{upload.localPath, nullptr, upload.size, upload.sha256};
+            UploadSource source{upload.localPath, nullptr, upload.size, upload.sha256, upload.replaces};
             const Transport::Progress onBytes = [&](std::uint64_t sent) {
                 progress_.bytesDone = before + std::min(sent, upload.size);
                 reporter_.progress(progress_);
@@ -293,7 +367,7 @@ private:
 
     RemoteStatus putRecord(const char* name, const std::string& bytes)
     {
-        UploadSource source{{}, &bytes, bytes.size(), Hex(Sha256(bytes))};
+        UploadSource source{{}, &bytes, bytes.size(), Hex(Sha256(bytes)), true};
         const Transport::Progress ignore = [this](std::uint64_t) { return !reporter_.cancelRequested(); };
         return retried([&] { return transport_->put(name, source, ignore); });
     }

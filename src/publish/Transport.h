@@ -35,7 +35,8 @@ struct UploadSource
     std::string localPath;              // a file, or
     const std::string* bytes = nullptr; // bytes in memory
     std::uint64_t size = 0;
-    std::string sha256; // hex; a file whose bytes no longer match fails
+    std::string sha256;   // hex; a file whose bytes no longer match fails
+    bool replaces = true; // the server may hold an older version (false spares round trips)
 };
 
 class Transport

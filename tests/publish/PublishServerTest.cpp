@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,7 +125,7 @@ protected:
         argv.insert(argv.end(), options.begin(), options.end());
         argv.insert(argv.end(), extra.begin(), extra.end());
         return RunCommand(argv, {"HOME=" + home_.path(), "KESTRUNE_PUBLISH_PASSWORD=" + server_->password(),
-                                 "SSH_AUTH_SOCK", "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY"});
+                                 "SSH_AUTH_SOCK", "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "XDG_CACHE_HOME"});
     }
 
     PublishOptions coreOptions() const
@@ -201,6 +202,20 @@ TEST_P(PublishServerTest, FirstPublishSendsAllSecondNothingThenOnlyTheChangedFil
     EXPECT_THAT(third.out, HasSubstr("published: 1 uploaded"));
     expectServerHoldsSite();
     EXPECT_NE(server_->files(kName)[kManifestName], record);
+
+    // The same size and the old modification time: still a different file (the
+    // local hash cache must not hide it).
+    struct stat before
+    {
+    };
+    ASSERT_EQ(stat((site_ + "/style.css").c_str(), &before), 0);
+    WriteFile(site_ + "/style.css", "body { color: WHITE }\n");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, (site_ + "/style.css").c_str(), times, 0), 0);
+    CommandResult fourth = publish();
+    ASSERT_EQ(fourth.exitCode, 0) << fourth.err;
+    EXPECT_THAT(fourth.out, HasSubstr("published: 1 uploaded"));
+    expectServerHoldsSite();
 
     if (GetParam() == Kind::Ftp) {
         EXPECT_THAT(first.err, HasSubstr("unencrypted"));
@@ -381,7 +396,8 @@ protected:
     {
         std::vector<std::string> argv = {KESTRUNE_CLI, "publish", site_, "--to", url};
         argv.insert(argv.end(), options.begin(), options.end());
-        return RunCommand(argv, {"HOME=" + home_.path(), "KESTRUNE_PUBLISH_PASSWORD=" + password, "SSH_AUTH_SOCK"});
+        return RunCommand(
+            argv, {"HOME=" + home_.path(), "KESTRUNE_PUBLISH_PASSWORD=" + password, "SSH_AUTH_SOCK", "XDG_CACHE_HOME"});
     }
     TempFolder home_;
     std::string site_;

@@ -148,6 +148,9 @@ TEST(ManifestTest, WrittenRecordReadsBackTheSame)
     const std::vector<std::string> pending = {"a", "b/c.htm"};
     EXPECT_EQ(ParsePending(SerializePending(pending)), pending);
     EXPECT_FALSE(ParsePending(SerializeManifest(manifest)).has_value()) << "one record read as the other";
+    const HashCache cache = {{"a.htm", {5, 77, -1, 1700000000123456789, kHashA}}};
+    EXPECT_EQ(ParseHashCache(SerializeHashCache(cache)), cache);
+    EXPECT_FALSE(ParseHashCache(SerializeManifest(manifest)).has_value());
 }
 
 TEST(ManifestTest, PathsThatCannotTravelAreUnsafe)
