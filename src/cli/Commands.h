@@ -21,5 +21,6 @@ void RegisterProjectCommands(CLI::App& app, Action& action); // show, save
 void RegisterProbeCommand(CLI::App& app, Action& action);    // probe
 void RegisterSiteCommands(CLI::App& app, Action& action);    // build, templates
 void RegisterServeCommand(CLI::App& app, Action& action);    // serve
+void RegisterPublishCommand(CLI::App& app, Action& action);  // publish
 
 } // namespace kestrune::cli

@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     RegisterProbeCommand(app, action);
     RegisterSiteCommands(app, action);
     RegisterServeCommand(app, action);
+    RegisterPublishCommand(app, action);
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,69 @@
+#pragma once
+// The parts of a libcurl request that every transport shares: one easy handle kept
+// for the whole run (so its connection is reused), the error text, the server's last
+// reply line, progress and cancel, and reading an upload from a file or from memory
+// while hashing what was actually sent.
+
+#include "publish/Transport.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <string>
+
+namespace kestrune::publish {
+
+class CurlEasy
+{
+public:
+    CurlEasy();
+    ~CurlEasy();
+    CurlEasy(const CurlEasy&) = delete;
+    CurlEasy& operator=(const CurlEasy&) = delete;
+
+    CURL* handle() const { return handle_; }
+
+    // Clears the options of the last request (the connection stays) and sets the
+    // common ones: error buffer, reply capture, time-outs, progress.
+    void reset(const Transport::Progress* progress);
+
+    // Downloads into bytes, refusing more than kMaxRecordBytes.
+    void captureBody(std::string& bytes);
+    // Uploads from source; call verifyUpload() after a successful perform.
+    bool attachUpload(const UploadSource& source, std::string& error);
+    bool uploadMatches() const;
+
+    CURLcode perform();
+    std::string errorText(CURLcode code) const;
+    const std::string& lastReply() const { return lastReply_; }
+    long responseCode() const;
+
+private:
+    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow);
+    static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self);
+    static size_t OnWrite(char* data, size_t size, size_t count, void* self);
+    static size_t OnRead(char* buffer, size_t size, size_t count, void* self);
+
+    CURL* handle_ = nullptr;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    std::string lastReply_;
+    const Transport::Progress* progress_ = nullptr;
+    std::string* body_ = nullptr;
+    bool bodyTooLarge_ = false;
+
+    // Upload state.
+    std::FILE* file_ = nullptr;
+    const std::string* memory_ = nullptr;
+    std::uint64_t offset_ = 0;
+    std::uint64_t sent_ = 0;
+    std::string expectedSha256_;
+    EVP_MD_CTX* hash_ = nullptr;
+    std::string sentSha256_;
+    bool readFailed_ = false;
+};
+
+// libcurl codes that may pass on a second try.
+bool IsTransient(CURLcode code);
+
+} // namespace kestrune::publish

@@ -1,0 +1,224 @@
+#include "publish/Destination.h"
+
+#include <charconv>
+
+namespace kestrune::publish {
+namespace {
+
+std::optional<std::string> PercentDecode(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+        if (ec != std::errc() || end != text.data() + i + 3)
+            return std::nullopt;
+        out += static_cast<char>(value);
+        i += 2;
+    }
+    return out;
+}
+
+bool HasControl(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return true;
+    return false;
+}
+
+std::string PercentEncodePath(std::string_view path)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/') {
+            out += c;
+        } else {
+            out += '%';
+            out += kDigits[b >> 4];
+            out += kDigits[b & 15];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int DefaultPort(Protocol protocol)
+{
+    switch (protocol) {
+    case Protocol::Sftp:
+        return 22;
+    case Protocol::Ftps:
+    case Protocol::Ftp:
+        return 21;
+    case Protocol::S3:
+        return 0;
+    }
+    return 0;
+}
+
+const char* ProtocolScheme(Protocol protocol)
+{
+    switch (protocol) {
+    case Protocol::Sftp:
+        return "sftp";
+    case Protocol::Ftps:
+        return "ftps";
+    case Protocol::Ftp:
+        return "ftp";
+    case Protocol::S3:
+        return "s3";
+    }
+    return "";
+}
+
+std::optional<Destination> ParseDestination(std::string_view url, std::string& error)
+{
+    Destination d;
+    const std::size_t colon = url.find("://");
+    if (colon == std::string_view::npos) {
+        error = "a destination is a URL such as sftp://user@host/path";
+        return std::nullopt;
+    }
+    const std::string_view scheme = url.substr(0, colon);
+    if (scheme == "sftp")
+        d.protocol = Protocol::Sftp;
+    else if (scheme == "ftps")
+        d.protocol = Protocol::Ftps;
+    else if (scheme == "ftp")
+        d.protocol = Protocol::Ftp;
+    else if (scheme == "s3")
+        d.protocol = Protocol::S3;
+    else {
+        error = "unknown protocol \"" + std::string(scheme) + "\" (sftp, ftps, ftp or s3)";
+        return std::nullopt;
+    }
+    std::string_view rest = url.substr(colon + 3);
+    if (rest.find_first_of("?#") != std::string_view::npos) {
+        error = "a destination URL has no query or fragment";
+        return std::nullopt;
+    }
+    const std::size_t slash = rest.find('/');
+    std::string_view authority = rest.substr(0, slash);
+    const std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string_view::npos) {
+        const std::string_view userInfo = authority.substr(0, at);
+        if (userInfo.find(':') != std::string_view::npos) {
+            error = "put no password in the URL; it is asked for, or read from KESTRUNE_PUBLISH_PASSWORD";
+            return std::nullopt;
+        }
+        const std::optional<std::string> user = PercentDecode(userInfo);
+        if (!user || user->empty() || HasControl(*user)) {
+            error = "the user name in the URL is not valid";
+            return std::nullopt;
+        }
+        d.user = *user;
+        authority = authority.substr(at + 1);
+    }
+
+    std::string_view hostPart = authority;
+    std::string_view portPart;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) {
+            error = "unclosed '[' in the host";
+            return std::nullopt;
+        }
+        hostPart = authority.substr(1, close - 1);
+        const std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':') {
+                error = "unexpected text after the host";
+                return std::nullopt;
+            }
+            portPart = after.substr(1);
+        }
+    } else if (const std::size_t c = authority.rfind(':'); c != std::string_view::npos) {
+        hostPart = authority.substr(0, c);
+        portPart = authority.substr(c + 1);
+    }
+    if (hostPart.empty() || HasControl(hostPart) || hostPart.find_first_of(" /\\@") != std::string_view::npos) {
+        error = d.protocol == Protocol::S3 ? "the URL names no bucket" : "the URL names no host";
+        return std::nullopt;
+    }
+    d.host = std::string(hostPart);
+    if (!portPart.empty() || authority.ends_with(':')) {
+        int port = 0;
+        const auto [end, ec] = std::from_chars(portPart.data(), portPart.data() + portPart.size(), port);
+        if (d.protocol == Protocol::S3 || ec != std::errc() || end != portPart.data() + portPart.size() || port < 1 ||
+            port > 65535) {
+            error = "the port is not a number from 1 to 65535";
+            return std::nullopt;
+        }
+        d.port = port;
+    }
+
+    std::optional<std::string> folder = PercentDecode(path);
+    if (!folder || HasControl(*folder)) {
+        error = "the remote folder is not valid";
+        return std::nullopt;
+    }
+    while (folder->size() > 1 && folder->back() == '/')
+        folder->pop_back();
+    if (*folder == "/" && d.protocol != Protocol::Ftp && d.protocol != Protocol::Ftps)
+        folder->clear();
+    if (d.protocol == Protocol::Sftp && !folder->empty() && folder->front() != '~') {
+        folder->insert(0, "/"); // sftp paths are as on the server: sftp://h/var/www is /var/www
+    }
+    if (d.protocol == Protocol::S3) {
+        while (!folder->empty() && folder->front() == '/')
+            folder->erase(0, 1);
+    }
+    d.folder = *folder;
+    if (d.protocol == Protocol::Sftp && d.folder.empty())
+        d.folder = "~"; // the login folder
+    return d;
+}
+
+std::string DestinationUrl(const Destination& d)
+{
+    std::string url = ProtocolScheme(d.protocol);
+    url += "://";
+    if (!d.user.empty())
+        url += PercentEncodePath(d.user) + "@";
+    url += d.host.find(':') != std::string::npos ? "[" + d.host + "]" : d.host;
+    if (d.port != 0)
+        url += ":" + std::to_string(d.port);
+    std::string folder = d.folder;
+    if (d.protocol == Protocol::Sftp && folder == "~")
+        folder.clear();
+    else if (d.protocol == Protocol::Sftp && !folder.empty() && folder.front() == '/')
+        folder.erase(0, 1);
+    if (!folder.empty())
+        url += "/" + PercentEncodePath(folder);
+    return url;
+}
+
+std::string S3Endpoint(const Destination& d)
+{
+    std::string endpoint = d.endpoint;
+    while (!endpoint.empty() && endpoint.back() == '/')
+        endpoint.pop_back();
+    if (endpoint.empty())
+        endpoint = "https://s3." + S3Region(d) + ".amazonaws.com";
+    return endpoint;
+}
+
+std::string S3Region(const Destination& d)
+{
+    return d.region.empty() ? std::string("us-east-1") : d.region;
+}
+
+} // namespace kestrune::publish

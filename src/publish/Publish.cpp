@@ -1,0 +1,438 @@
+#include "publish/Publish.h"
+
+#include "publish/Digest.h"
+#include "publish/Transport.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace kestrune::publish {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = RemoteStatus::Kind;
+
+struct LocalFile
+{
+    std::string path;
+    std::string localPath;
+    std::uint64_t size = 0;
+    std::string sha256;
+};
+
+// $XDG_CACHE_HOME/kestrune/publish/<hash of the site folder's path>.json
+std::string HashCachePath(const std::string& siteFolder)
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.cache";
+    else
+        return {};
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(siteFolder, ec).lexically_normal();
+    return base + "/kestrune/publish/" + Hex(Sha256(absolute.string())) + ".json";
+}
+
+HashCache ReadHashCache(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || static_cast<std::uint64_t>(size) > kMaxRecordBytes)
+        return {};
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return ParseHashCache(bytes).value_or(HashCache{});
+}
+
+// Only a cache: a failure to write it costs the next run some reading, nothing else.
+void WriteHashCache(const std::string& path, const HashCache& cache)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << SerializeHashCache(cache);
+        if (!out.flush())
+            return;
+    }
+    fs::rename(temporary, path, ec);
+}
+
+// Every regular file under the site folder (links to files count, links to folders
+// are not followed), with its hash: from the local cache when the file's identity on
+// disk is unchanged, else read. Fails naming a file that cannot be read or whose
+// name cannot travel to a server.
+bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, std::string& error)
+{
+    std::error_code ec;
+    if (!fs::is_directory(siteFolder, ec)) {
+        error = "the site folder " + siteFolder + " does not exist";
+        return false;
+    }
+    const std::string cachePath = HashCachePath(siteFolder);
+    const HashCache cached = cachePath.empty() ? HashCache{} : ReadHashCache(cachePath);
+    HashCache fresh;
+    const fs::path root(siteFolder);
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
+    if (ec) {
+        error = "cannot read the site folder " + siteFolder + ": " + ec.message();
+        return false;
+    }
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) {
+            error = "cannot read the site folder " + siteFolder + ": " + ec.message();
+            return false;
+        }
+        std::error_code statError;
+        if (!it->is_regular_file(statError))
+            continue;
+        const std::string relative = it->path().lexically_relative(root).generic_string();
+        if (relative == kManifestName || relative == kPendingName)
+            continue; // a copy of a server's record lying in the site stays home
+        if (!IsSafeRelativePath(relative)) {
+            error = "the file name \"" + relative +
+                    "\" cannot be published (control characters, a backslash or text that is not UTF-8)";
+            return false;
+        }
+        const std::string local = it->path().string();
+        struct stat info
+        {
+        };
+        if (::stat(local.c_str(), &info) != 0) {
+            error = "cannot read " + local;
+            return false;
+        }
+        CachedDigest identity{static_cast<std::uint64_t>(info.st_size),
+                              static_cast<std::uint64_t>(info.st_ino),
+                              info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                              info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec,
+                              {}};
+        const auto known = cached.find(relative);
+        if (known != cached.end() && known->second.size == identity.size && known->second.inode == identity.inode &&
+            known->second.mtimeNs == identity.mtimeNs && known->second.ctimeNs == identity.ctimeNs) {
+            identity.sha256 = known->second.sha256;
+        } else {
+            const std::optional<FileDigest> digest = DigestFile(local);
+            if (!digest) {
+                error = "cannot read " + local;
+                return false;
+            }
+            identity.size = digest->size;
+            identity.sha256 = digest->sha256Hex;
+        }
+        files.push_back({relative, local, identity.size, identity.sha256});
+        fresh[relative] = identity;
+    }
+    std::sort(files.begin(), files.end(), [](const LocalFile& a, const LocalFile& b) { return a.path < b.path; });
+    if (!cachePath.empty() && fresh != cached)
+        WriteHashCache(cachePath, fresh);
+    return true;
+}
+
+PublishPlan MakePlan(const std::vector<LocalFile>& local, const std::optional<Manifest>& remote,
+                     const std::set<std::string>& pending, bool removeDeleted, bool uploadAll)
+{
+    PublishPlan plan;
+    plan.firstPublish = !remote.has_value();
+    std::set<std::string> inSite;
+    for (const LocalFile& file : local) {
+        inSite.insert(file.path);
+        const ManifestEntry* there = nullptr;
+        if (remote) {
+            const auto found = remote->find(file.path);
+            if (found != remote->end())
+                there = &found->second;
+        }
+        const bool same = there && there->size == file.size && there->sha256 == file.sha256;
+        // A file an earlier run was touching when it stopped is sent again whatever
+        // the record says: it may be missing for a moment.
+        if (same && !uploadAll && !pending.count(file.path)) {
+            ++plan.unchanged;
+            continue;
+        }
+        plan.uploads.push_back({file.path, file.localPath, file.size, file.sha256, there != nullptr});
+        plan.uploadBytes += file.size;
+    }
+    if (remote) {
+        for (const auto& [path, entry] : *remote) {
+            if (inSite.count(path))
+                continue;
+            (removeDeleted ? plan.removals : plan.kept).push_back(path);
+        }
+    }
+    return plan;
+}
+
+class Run
+{
+public:
+    Run(const PublishOptions& options, PublishReporter& reporter) : options_(options), reporter_(reporter) {}
+
+    PublishResult publish(bool testOnly)
+    {
+        const Destination& d = options_.destination;
+        if (d.protocol == Protocol::Ftp)
+            reporter_.warn(PublishWarning::ClearTextPassword);
+        if (d.protocol == Protocol::S3 && S3Endpoint(d).starts_with("http://"))
+            reporter_.warn(PublishWarning::ClearTextTransfer);
+
+        std::vector<LocalFile> local;
+        if (!testOnly) {
+            progress_.phase = PublishProgress::Phase::Reading;
+            reporter_.progress(progress_);
+            if (!ScanSite(options_.siteFolder, local, result_.error))
+                return finish(PublishResult::Outcome::Failed);
+        }
+
+        transport_ = d.protocol == Protocol::S3 ? MakeS3Transport(d, options_.credentials, reporter_)
+                                                : MakeFileTransport(d, options_.credentials, reporter_);
+
+        std::optional<Manifest> remote;
+        std::string bytes;
+        RemoteStatus status = retried([&] { return transport_->read(kManifestName, bytes); });
+        if (status.ok()) {
+            remote = ParseManifest(bytes);
+            if (!remote)
+                reporter_.warn(PublishWarning::UnreadableManifest);
+        } else if (status.kind != Kind::NotFound) {
+            return fail(status, "cannot read the publish record " + std::string(kManifestName));
+        }
+        if (testOnly) {
+            result_.remoteFiles = remote ? remote->size() : 0;
+            return finish(PublishResult::Outcome::Done);
+        }
+
+        std::set<std::string> pending;
+        status = retried([&] { return transport_->read(kPendingName, bytes); });
+        if (status.ok()) {
+            if (const std::optional<std::vector<std::string>> paths = ParsePending(bytes))
+                pending.insert(paths->begin(), paths->end());
+            hadPending_ = true;
+        } else if (status.kind != Kind::NotFound) {
+            return fail(status, "cannot read " + std::string(kPendingName));
+        }
+
+        result_.plan = MakePlan(local, remote, pending, options_.removeDeleted, options_.uploadAll);
+        const PublishPlan& plan = result_.plan;
+        reporter_.planned(plan);
+        if (options_.dryRun)
+            return finish(PublishResult::Outcome::Done);
+        if (!plan.removals.empty() && !reporter_.confirmRemoval(plan.removals)) {
+            result_.error = "the removal of files from the server was not confirmed; nothing was changed";
+            return finish(PublishResult::Outcome::Cancelled);
+        }
+
+        Manifest next;
+        for (const LocalFile& file : local)
+            next[file.path] = ManifestEntry{file.size, file.sha256};
+        for (const std::string& path : plan.kept)
+            next[path] = remote->at(path);
+        const bool recordCurrent = remote && *remote == next;
+        if (plan.uploads.empty() && plan.removals.empty() && !hadPending_ && recordCurrent)
+            return finish(PublishResult::Outcome::Done);
+
+        // Note what this run touches before touching it. Paths an earlier cut-short
+        // run touched stay in the note until a run completes.
+        std::set<std::string> touched(pending.begin(), pending.end());
+        for (const PlannedUpload& upload : plan.uploads)
+            touched.insert(upload.path);
+        touched.insert(plan.removals.begin(), plan.removals.end());
+        if (!touched.empty()) {
+            const std::string note = SerializePending(std::vector<std::string>(touched.begin(), touched.end()));
+            status = putRecord(kPendingName, note);
+            if (!status.ok())
+                return fail(status, "cannot write " + std::string(kPendingName));
+        }
+
+        // What a cut-short run left: temporary files, and files it sent that were
+        // never in a completed publish and are not in the site now.
+        for (const std::string& path : pending) {
+            for (const std::string& leftover : transport_->leftovers(path))
+                transport_->remove(leftover);
+            if (!next.count(path) && (!remote || !remote->count(path)))
+                transport_->remove(path);
+        }
+
+        progress_ = {};
+        progress_.phase = PublishProgress::Phase::Uploading;
+        progress_.filesTotal = plan.uploads.size();
+        progress_.bytesTotal = plan.uploadBytes;
+        std::vector<std::string> failures;
+        for (const PlannedUpload& upload : plan.uploads) {
+            if (reporter_.cancelRequested())
+                return finish(PublishResult::Outcome::Cancelled);
+            progress_.file = upload.path;
+            reporter_.progress(progress_);
+            const std::uint64_t before = progress_.bytesDone;
+            UploadSource source{upload.localPath, nullptr, upload.size, upload.sha256, upload.replaces};
+            const Transport::Progress onBytes = [&](std::uint64_t sent) {
+                progress_.bytesDone = before + std::min(sent, upload.size);
+                reporter_.progress(progress_);
+                return !reporter_.cancelRequested();
+            };
+            status = retried([&] {
+                progress_.bytesDone = before;
+                return transport_->put(upload.path, source, onBytes);
+            });
+            progress_.bytesDone = before + upload.size;
+            if (!status.ok()) {
+                if (status.kind == Kind::Cancelled)
+                    return finish(PublishResult::Outcome::Cancelled);
+                failures.push_back(upload.path + ": " + status.message);
+                // No use trying the other files over a connection that is gone.
+                if (status.kind != Kind::Failed && status.kind != Kind::NotFound)
+                    return failFiles(failures, plan.uploads.size());
+                continue;
+            }
+            ++result_.uploaded;
+            result_.bytesUploaded += upload.size;
+            ++progress_.filesDone;
+            reporter_.progress(progress_);
+        }
+
+        progress_.phase = PublishProgress::Phase::Removing;
+        std::set<std::string> emptied;
+        for (const std::string& path : plan.removals) {
+            if (reporter_.cancelRequested())
+                return finish(PublishResult::Outcome::Cancelled);
+            progress_.file = path;
+            reporter_.progress(progress_);
+            status = retried([&] { return transport_->remove(path); });
+            if (!status.ok()) {
+                if (status.kind == Kind::Cancelled)
+                    return finish(PublishResult::Outcome::Cancelled);
+                failures.push_back(path + " (removing): " + status.message);
+                continue;
+            }
+            ++result_.removed;
+            for (std::size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+                 slash = path.rfind('/', slash - 1))
+                emptied.insert(path.substr(0, slash));
+        }
+        if (!failures.empty())
+            return failFiles(failures, plan.uploads.size() + plan.removals.size());
+
+        // Folders the removals emptied, deepest first; a folder still holding
+        // anything (a file of the site, or one that is not ours) stays.
+        std::set<std::string> siteFolders;
+        for (const auto& [path, entry] : next)
+            for (std::size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+                 slash = path.rfind('/', slash - 1))
+                siteFolders.insert(path.substr(0, slash));
+        std::vector<std::string> folders;
+        for (const std::string& folder : emptied)
+            if (!siteFolders.count(folder))
+                folders.push_back(folder);
+        std::sort(folders.begin(), folders.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        for (const std::string& folder : folders)
+            transport_->removeFolder(folder);
+
+        progress_.phase = PublishProgress::Phase::Finishing;
+        progress_.file = kManifestName;
+        reporter_.progress(progress_);
+        status = putRecord(kManifestName, SerializeManifest(next));
+        if (!status.ok())
+            return fail(status, "cannot write the publish record " + std::string(kManifestName));
+        if (!touched.empty() || hadPending_) {
+            status = retried([&] { return transport_->remove(kPendingName); });
+            if (!status.ok())
+                return fail(status, "cannot remove " + std::string(kPendingName));
+        }
+        return finish(PublishResult::Outcome::Done);
+    }
+
+private:
+    template <typename Request> RemoteStatus retried(Request request)
+    {
+        RemoteStatus status = request();
+        for (const std::chrono::milliseconds delay : options_.retryDelays) {
+            if (status.kind != Kind::Transient || reporter_.cancelRequested())
+                break;
+            std::this_thread::sleep_for(delay);
+            status = request();
+        }
+        return status;
+    }
+
+    RemoteStatus putRecord(const char* name, const std::string& bytes)
+    {
+        UploadSource source{{}, &bytes, bytes.size(), Hex(Sha256(bytes)), true};
+        const Transport::Progress ignore = [this](std::uint64_t) { return !reporter_.cancelRequested(); };
+        return retried([&] { return transport_->put(name, source, ignore); });
+    }
+
+    PublishResult fail(const RemoteStatus& status, const std::string& what)
+    {
+        if (status.kind == Kind::Cancelled)
+            return finish(PublishResult::Outcome::Cancelled);
+        result_.error = describe(status, what);
+        return finish(PublishResult::Outcome::Failed);
+    }
+
+    PublishResult failFiles(const std::vector<std::string>& failures, std::size_t total)
+    {
+        result_.error = std::to_string(failures.size()) + " of " + std::to_string(total) +
+                        " files could not be published; the server keeps its previous record:";
+        for (std::size_t i = 0; i < failures.size() && i < 10; ++i)
+            result_.error += "\n  " + failures[i];
+        if (failures.size() > 10)
+            result_.error += "\n  ...";
+        return finish(PublishResult::Outcome::Failed);
+    }
+
+    std::string describe(const RemoteStatus& status, const std::string& what) const
+    {
+        switch (status.kind) {
+        case Kind::LoginFailed:
+            return "login to " + DestinationUrl(options_.destination) + " failed: " + status.message;
+        case Kind::Untrusted:
+            return status.message;
+        default:
+            return what + ": " + status.message;
+        }
+    }
+
+    PublishResult finish(PublishResult::Outcome outcome)
+    {
+        result_.outcome = outcome;
+        if (transport_)
+            result_.trustedPin = transport_->trustedPin();
+        return std::move(result_);
+    }
+
+    const PublishOptions& options_;
+    PublishReporter& reporter_;
+    std::unique_ptr<Transport> transport_;
+    PublishResult result_;
+    PublishProgress progress_;
+    bool hadPending_ = false;
+};
+
+} // namespace
+
+PublishResult Publish(const PublishOptions& options, PublishReporter& reporter)
+{
+    return Run(options, reporter).publish(false);
+}
+
+PublishResult TestConnection(const PublishOptions& options, PublishReporter& reporter)
+{
+    return Run(options, reporter).publish(true);
+}
+
+} // namespace kestrune::publish

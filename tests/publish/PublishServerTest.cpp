@@ -1,0 +1,484 @@
+// Publishing against real servers on 127.0.0.1: the same scenarios for every
+// protocol, each checked by comparing what the server holds with the site, and by the
+// exit code and message of kestrune-cli publish.
+
+#include "TestServers.h"
+
+#include "publish/Manifest.h"
+#include "publish/Publish.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+namespace kestrune::publish::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+enum class Kind
+{
+    Sftp,
+    Ftps,
+    Ftp,
+    S3,
+};
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info)
+{
+    switch (info.param) {
+    case Kind::Sftp:
+        return "Sftp";
+    case Kind::Ftps:
+        return "Ftps";
+    case Kind::Ftp:
+        return "Ftp";
+    case Kind::S3:
+        return "S3";
+    }
+    return "";
+}
+
+// Answers the core's questions as a test wants, and lets a test act in the middle
+// of a run.
+class ScriptedReporter final : public PublishReporter
+{
+public:
+    bool confirmRemoval(const std::vector<std::string>&) override { return true; }
+    bool trustHostKey(const HostKeyInfo&) override { return false; }
+    bool trustCertificate(const CertificateInfo&) override { return false; }
+    void progress(const PublishProgress& p) override
+    {
+        if (onProgress)
+            onProgress(p);
+    }
+    std::function<void(const PublishProgress&)> onProgress;
+};
+
+class PublishServerTest : public ::testing::TestWithParam<Kind>
+{
+protected:
+    void SetUp() override
+    {
+        switch (GetParam()) {
+        case Kind::Sftp:
+            sftp_ = new SftpServer;
+            server_.reset(sftp_);
+            break;
+        case Kind::Ftps:
+            server_ = std::make_unique<FtpServer>(true);
+            break;
+        case Kind::Ftp:
+            server_ = std::make_unique<FtpServer>(false);
+            break;
+        case Kind::S3:
+            if (!S3Server::available())
+                GTEST_SKIP() << "s3rver is not installed (scripts/setup-debian installs it)";
+            server_ = std::make_unique<S3Server>();
+            break;
+        }
+        ASSERT_TRUE(server_->running()) << "the test server did not start; see " << server_->log();
+        site_ = home_.path() + "/site";
+        WriteFile(site_ + "/index.htm", "<html>home</html>\n");
+        WriteFile(site_ + "/style.css", "body { color: black }\n");
+        WriteFile(site_ + "/name with space.htm", "spaces travel too\n");
+        WriteFile(site_ + "/sub/page.htm", "<html>page</html>\n");
+        std::string clip(256 * 1024, '\0');
+        for (std::size_t i = 0; i < clip.size(); ++i)
+            clip[i] = static_cast<char>((i * 2654435761u) >> 13);
+        WriteFile(site_ + "/media/clip.mp4", clip);
+        knownHosts_ = home_.path() + "/known_hosts";
+        if (sftp_)
+            WriteFile(knownHosts_, sftp_->knownHostsLine());
+    }
+
+    std::vector<std::string> protocolOptions() const
+    {
+        switch (GetParam()) {
+        case Kind::Sftp:
+            return {"--key-file", sftp_->clientKey(), "--known-hosts", knownHosts_};
+        case Kind::Ftps:
+            return {"--tls-pin", static_cast<FtpServer&>(*server_).pin()};
+        case Kind::Ftp:
+            return {};
+        case Kind::S3:
+            return {"--endpoint", static_cast<S3Server&>(*server_).endpoint()};
+        }
+        return {};
+    }
+
+    CommandResult publish(const std::vector<std::string>& extra = {}, const std::string& url = {},
+                          std::vector<std::string> options = {}) const
+    {
+        std::vector<std::string> argv = {KESTRUNE_CLI, "publish", site_, "--to",
+                                         url.empty() ? server_->url(kName) : url};
+        if (options.empty())
+            options = protocolOptions();
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return RunCommand(argv, {"HOME=" + home_.path(), "KESTRUNE_PUBLISH_PASSWORD=" + server_->password(),
+                                 "SSH_AUTH_SOCK", "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "XDG_CACHE_HOME"});
+    }
+
+    PublishOptions coreOptions() const
+    {
+        PublishOptions options;
+        std::string error;
+        options.siteFolder = site_;
+        options.destination = *ParseDestination(server_->url(kName), error);
+        if (GetParam() == Kind::S3)
+            options.destination.endpoint = static_cast<S3Server&>(*server_).endpoint();
+        options.credentials.password = server_->password();
+        if (sftp_) {
+            options.credentials.keyFile = sftp_->clientKey();
+            options.credentials.knownHostsFile = knownHosts_;
+        }
+        if (GetParam() == Kind::Ftps)
+            options.credentials.tlsPin = static_cast<FtpServer&>(*server_).pin();
+        options.retryDelays = {std::chrono::milliseconds(100), std::chrono::milliseconds(300)};
+        return options;
+    }
+
+    // The server holds the site and its record, plus extra files, and nothing else:
+    // no temporary file, no note of an unfinished run.
+    void expectServerHoldsSite(const std::map<std::string, std::string>& extra = {}) const
+    {
+        std::map<std::string, std::string> remote = server_->files(kName);
+        ASSERT_TRUE(remote.count(kManifestName)) << "no publish record on the server";
+        const std::optional<Manifest> record = ParseManifest(remote[kManifestName]);
+        ASSERT_TRUE(record.has_value()) << remote[kManifestName];
+        remote.erase(kManifestName);
+        std::map<std::string, std::string> expected = FilesUnder(site_);
+        for (const auto& [path, bytes] : extra)
+            expected[path] = bytes;
+        EXPECT_EQ(remote, expected);
+        std::vector<std::string> recorded, held;
+        for (const auto& [path, entry] : *record)
+            recorded.push_back(path);
+        for (const auto& [path, bytes] : expected)
+            held.push_back(path);
+        EXPECT_EQ(recorded, held) << "the record lists other files than the server holds";
+    }
+
+    static constexpr char kName[] = "www";
+    TempFolder home_;
+    std::string site_;
+    std::string knownHosts_;
+    std::unique_ptr<Server> server_;
+    SftpServer* sftp_ = nullptr;
+};
+
+TEST_P(PublishServerTest, FirstPublishSendsAllSecondNothingThenOnlyTheChangedFile)
+{
+    CommandResult dry = publish({"--dry-run"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_THAT(dry.out, HasSubstr("upload: media/clip.mp4"));
+    EXPECT_THAT(dry.out, HasSubstr("first publish: 5 to upload"));
+    EXPECT_TRUE(server_->files(kName).empty()) << "a dry run changed the server";
+
+    CommandResult first = publish();
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_THAT(first.out, HasSubstr("published: 5 uploaded"));
+    expectServerHoldsSite();
+
+    const std::string record = server_->files(kName)[kManifestName];
+    CommandResult second = publish();
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_THAT(second.out, HasSubstr("0 to upload (0 bytes), 5 unchanged"));
+    expectServerHoldsSite();
+
+    WriteFile(site_ + "/sub/page.htm", "<html>page, second edition</html>\n");
+    CommandResult third = publish();
+    ASSERT_EQ(third.exitCode, 0) << third.err;
+    EXPECT_THAT(third.out, HasSubstr("1 to upload"));
+    EXPECT_THAT(third.out, HasSubstr("published: 1 uploaded"));
+    expectServerHoldsSite();
+    EXPECT_NE(server_->files(kName)[kManifestName], record);
+
+    // The same size and the old modification time: still a different file (the
+    // local hash cache must not hide it).
+    struct stat before
+    {
+    };
+    ASSERT_EQ(stat((site_ + "/style.css").c_str(), &before), 0);
+    WriteFile(site_ + "/style.css", "body { color: WHITE }\n");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, (site_ + "/style.css").c_str(), times, 0), 0);
+    CommandResult fourth = publish();
+    ASSERT_EQ(fourth.exitCode, 0) << fourth.err;
+    EXPECT_THAT(fourth.out, HasSubstr("published: 1 uploaded"));
+    expectServerHoldsSite();
+
+    if (GetParam() == Kind::Ftp) {
+        EXPECT_THAT(first.err, HasSubstr("unencrypted"));
+    }
+}
+
+TEST_P(PublishServerTest, RemovedFileStaysWithoutDeleteAndGoesWithIt)
+{
+    ASSERT_EQ(publish().exitCode, 0);
+    const std::string page = ReadFile(site_ + "/sub/page.htm");
+    unlink((site_ + "/sub/page.htm").c_str());
+    rmdir((site_ + "/sub").c_str());
+
+    CommandResult kept = publish();
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_THAT(kept.out, HasSubstr("1 no longer in the site left on the server"));
+    expectServerHoldsSite({{"sub/page.htm", page}});
+
+    CommandResult unconfirmed = publish({"--delete"});
+    EXPECT_EQ(unconfirmed.exitCode, 2) << "no terminal to confirm on and no --yes";
+    EXPECT_THAT(unconfirmed.err, HasSubstr("--yes"));
+
+    CommandResult removed = publish({"--delete", "--yes"});
+    ASSERT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_THAT(removed.out, HasSubstr("remove: sub/page.htm"));
+    EXPECT_THAT(removed.out, HasSubstr("1 removed"));
+    expectServerHoldsSite();
+    if (GetParam() != Kind::S3) {
+        struct stat info
+        {
+        };
+        EXPECT_NE(stat((server_->storage(kName) + "/sub").c_str(), &info), 0) << "the emptied folder stayed";
+    }
+}
+
+// A run killed in the middle of a file (after others were replaced), then a normal
+// run: the server ends with exactly the site, old and half-sent pieces gone.
+TEST_P(PublishServerTest, KilledHalfWayThenRunAgain)
+{
+    ASSERT_EQ(publish().exitCode, 0);
+    WriteFile(site_ + "/index.htm", "<html>home, second edition</html>\n");
+    WriteFile(site_ + "/media/clip.mp4", std::string(300 * 1024, 'v'));
+    WriteFile(site_ + "/media/new.htm", "new\n");
+    WriteFile(site_ + "/sub/page.htm", "<html>page, second edition</html>\n");
+
+    const pid_t child = fork();
+    if (child == 0) {
+        ScriptedReporter reporter;
+        std::uint64_t clipStart = 0;
+        bool inClip = false;
+        reporter.onProgress = [&](const PublishProgress& p) {
+            if (p.phase != PublishProgress::Phase::Uploading)
+                return;
+            // Die once some of the clip's bytes are on their way, or at the next file
+            // if the whole clip went out between two reports.
+            if (p.file == "media/clip.mp4") {
+                if (!inClip)
+                    clipStart = p.bytesDone;
+                inClip = true;
+                if (p.bytesDone > clipStart)
+                    raise(SIGKILL);
+            }
+            if (p.file == "media/new.htm")
+                raise(SIGKILL);
+        };
+        Publish(coreOptions(), reporter);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run finished before it could be killed";
+    EXPECT_TRUE(server_->files(kName).count(kPendingName)) << "no note of the unfinished run";
+    EXPECT_EQ(server_->files(kName)["index.htm"], ReadFile(site_ + "/index.htm")) << "sent before the kill";
+
+    CommandResult again = publish();
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    expectServerHoldsSite();
+}
+
+TEST_P(PublishServerTest, WrongPasswordFailsAndChangesNothing)
+{
+    std::string url;
+    std::vector<std::string> options;
+    switch (GetParam()) {
+    case Kind::Sftp: // no key: the password must do, and it is wrong
+        url = server_->url(kName);
+        options = {"--known-hosts", knownHosts_};
+        break;
+    case Kind::Ftps:
+    case Kind::Ftp:
+        url = static_cast<FtpServer&>(*server_).urlWithUser("nobody", kName);
+        options = protocolOptions();
+        break;
+    case Kind::S3: // s3rver checks the key id only
+        url = "s3://NOSUCHKEY@site/" + std::string(kName);
+        options = protocolOptions();
+        break;
+    }
+    std::vector<std::string> argv = {KESTRUNE_CLI, "publish", site_, "--to", url};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const CommandResult result =
+        RunCommand(argv, {"HOME=" + home_.path(), "KESTRUNE_PUBLISH_PASSWORD=wrong-password", "SSH_AUTH_SOCK"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("login to"));
+    EXPECT_THAT(result.err, HasSubstr("failed"));
+    EXPECT_THAT(result.err, ::testing::Not(HasSubstr("wrong-password")));
+    EXPECT_TRUE(server_->files(kName).empty());
+}
+
+// A file on the server that the login may not replace: the run fails naming it and
+// quoting the server, the other files are sent, the old record stays; once the
+// permission is back, the next run completes the site.
+TEST_P(PublishServerTest, RemoteFileThatCannotBeReplaced)
+{
+    if (GetParam() == Kind::S3)
+        GTEST_SKIP() << "the S3 test server has no per-object permissions";
+    ASSERT_EQ(publish().exitCode, 0);
+    const std::string record = server_->files(kName)[kManifestName];
+    WriteFile(site_ + "/sub/page.htm", "<html>page, second edition</html>\n");
+    WriteFile(site_ + "/index.htm", "<html>home, second edition</html>\n");
+    const std::string locked = server_->storage(kName) + "/sub";
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+
+    CommandResult blocked = publish();
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_THAT(blocked.err, HasSubstr("1 of 2 files could not be published"));
+    EXPECT_THAT(blocked.err, HasSubstr("sub/page.htm: "));
+    EXPECT_THAT(blocked.err, GetParam() == Kind::Sftp ? HasSubstr("Permission denied") : HasSubstr("553"));
+    std::map<std::string, std::string> remote = server_->files(kName);
+    EXPECT_EQ(remote["sub/page.htm"], "<html>page</html>\n");
+    EXPECT_EQ(remote["index.htm"], ReadFile(site_ + "/index.htm"));
+    EXPECT_EQ(remote[kManifestName], record);
+
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+    CommandResult again = publish();
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    expectServerHoldsSite();
+}
+
+// A connection that breaks in the middle of a run is opened again and the run goes
+// on: the retry is what turns a lost connection into a finished publish.
+TEST_P(PublishServerTest, LostConnectionIsRetried)
+{
+    if (GetParam() == Kind::S3)
+        GTEST_SKIP() << "s3rver serves every request in one process";
+    ScriptedReporter reporter;
+    bool dropped = false;
+    reporter.onProgress = [&](const PublishProgress& p) {
+        if (!dropped && p.phase == PublishProgress::Phase::Uploading && p.file == "name with space.htm") {
+            dropped = true;
+            server_->dropConnections();
+        }
+    };
+    const PublishResult result = Publish(coreOptions(), reporter);
+    EXPECT_TRUE(dropped);
+    ASSERT_EQ(result.outcome, PublishResult::Outcome::Done) << result.error;
+    EXPECT_EQ(result.uploaded, 5u);
+    expectServerHoldsSite();
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, PublishServerTest, ::testing::Values(Kind::Sftp, Kind::Ftps, Kind::Ftp, Kind::S3),
+                         KindName);
+
+// ---------------------------------------------------------------------------------
+// Trust: SFTP host keys and FTPS certificates.
+
+class TrustTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        site_ = home_.path() + "/site";
+        WriteFile(site_ + "/index.htm", "<html>home</html>\n");
+        knownHosts_ = home_.path() + "/known_hosts";
+    }
+    CommandResult publish(const std::string& url, const std::vector<std::string>& options,
+                          const std::string& password = {}) const
+    {
+        std::vector<std::string> argv = {KESTRUNE_CLI, "publish", site_, "--to", url};
+        argv.insert(argv.end(), options.begin(), options.end());
+        return RunCommand(
+            argv, {"HOME=" + home_.path(), "KESTRUNE_PUBLISH_PASSWORD=" + password, "SSH_AUTH_SOCK", "XDG_CACHE_HOME"});
+    }
+    TempFolder home_;
+    std::string site_;
+    std::string knownHosts_;
+};
+
+TEST_F(TrustTest, UnknownSftpHostIsTrustedOnlyWithItsFingerprint)
+{
+    SftpServer server;
+    ASSERT_TRUE(server.running());
+    const std::vector<std::string> login = {"--key-file", server.clientKey(), "--known-hosts", knownHosts_};
+
+    CommandResult unknown = publish(server.url("www"), login);
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_THAT(unknown.err, HasSubstr("is not a known host"));
+    EXPECT_THAT(unknown.err, HasSubstr(server.fingerprint()));
+    EXPECT_EQ(ReadFile(knownHosts_), "") << "an untrusted key was remembered";
+    EXPECT_TRUE(server.files("www").empty());
+
+    std::vector<std::string> wrong = login;
+    wrong.insert(wrong.end(), {"--accept-host-key", "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"});
+    EXPECT_EQ(publish(server.url("www"), wrong).exitCode, 1);
+    EXPECT_EQ(ReadFile(knownHosts_), "");
+
+    std::vector<std::string> right = login;
+    right.insert(right.end(), {"--accept-host-key", server.fingerprint()});
+    CommandResult trusted = publish(server.url("www"), right);
+    ASSERT_EQ(trusted.exitCode, 0) << trusted.err;
+    EXPECT_EQ(ReadFile(knownHosts_), server.knownHostsLine());
+
+    // Remembered: the next run needs no answer.
+    EXPECT_EQ(publish(server.url("www"), login).exitCode, 0);
+}
+
+TEST_F(TrustTest, ChangedSftpHostKeyIsRefused)
+{
+    SftpServer server;
+    ASSERT_TRUE(server.running());
+    WriteFile(knownHosts_, server.knownHostsLine());
+    ASSERT_TRUE(server.changeHostKey());
+    const std::vector<std::string> login = {"--key-file", server.clientKey(),  "--known-hosts",
+                                            knownHosts_,  "--accept-host-key", server.fingerprint()};
+    CommandResult changed = publish(server.url("www"), login);
+    EXPECT_EQ(changed.exitCode, 1);
+    EXPECT_THAT(changed.err, HasSubstr("has changed"));
+    EXPECT_THAT(changed.err, HasSubstr(server.fingerprint()));
+    EXPECT_TRUE(server.files("www").empty());
+}
+
+TEST_F(TrustTest, FtpsCertificateNeedsTheAuthoritiesOrAConfirmedPin)
+{
+    FtpServer server(true);
+    ASSERT_TRUE(server.running());
+
+    CommandResult unknown = publish(server.url("www"), {}, server.password());
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_THAT(unknown.err, HasSubstr("not signed by an authority"));
+    EXPECT_THAT(unknown.err, HasSubstr(server.pin()));
+    EXPECT_TRUE(server.files("www").empty());
+
+    CommandResult otherPin = publish(
+        server.url("www"), {"--tls-pin", "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="}, server.password());
+    EXPECT_EQ(otherPin.exitCode, 1);
+    EXPECT_THAT(otherPin.err, HasSubstr("not the one that was confirmed"));
+
+    CommandResult pinned = publish(server.url("www"), {"--tls-pin", server.pin()}, server.password());
+    EXPECT_EQ(pinned.exitCode, 0) << pinned.err;
+    EXPECT_EQ(server.files("www")["index.htm"], "<html>home</html>\n");
+}
+
+TEST_F(TrustTest, FtpsToAServerWithoutTlsIsRefused)
+{
+    FtpServer plain(false);
+    ASSERT_TRUE(plain.running());
+    std::string url = plain.url("www");
+    url.replace(0, 3, "ftps");
+    CommandResult result = publish(url, {}, plain.password());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("does not offer TLS"));
+    EXPECT_TRUE(plain.files("www").empty());
+}
+
+} // namespace
+} // namespace kestrune::publish::test

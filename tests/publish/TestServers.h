@@ -1,0 +1,136 @@
+#pragma once
+// Real servers for the publishing tests, each started on 127.0.0.1 on a free port
+// with its configuration and keys made in a fresh temporary folder, and stopped
+// (with its folder removed) when the object goes.
+//
+//   SftpServer: OpenSSH's sshd with internal-sftp; logs in the existing unprivileged
+//               user "nobody" with a key made here (no system user is created).
+//   FtpServer:  vsftpd, with or without TLS (a self-signed certificate made here);
+//               uploads through its anonymous login, mapped to the "ftp" user that
+//               the vsftpd package creates, writing only in the test's folder.
+//   S3Server:   s3rver from npm (tests/publish/node_modules, installed by
+//               scripts/setup-debian), one bucket.
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kestrune::publish::test {
+
+struct CommandResult
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs argv without a shell; env entries "NAME=value" are added to (or replace in)
+// the environment, "NAME" alone removes it. Standard input is /dev/null.
+CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+
+// A temporary folder (mode 0755, so that the servers' users can pass through it),
+// removed with everything in it by the destructor.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+int FreePort();
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+// Every regular file under folder by its '/'-separated relative path, with its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& folder);
+
+class Server
+{
+public:
+    virtual ~Server();
+    // The destination URL of a folder named name on this server.
+    virtual std::string url(const std::string& name) const = 0;
+    // The files that folder holds on the server, as FilesUnder gives them.
+    virtual std::map<std::string, std::string> files(const std::string& name) const = 0;
+    // The local folder behind the remote one (to change permissions in tests).
+    virtual std::string storage(const std::string& name) const = 0;
+    // The password or secret key that logs in.
+    virtual std::string password() const = 0;
+    // Breaks every open connection; the server keeps listening.
+    void dropConnections();
+    int port() const { return port_; }
+    pid_t pid() const { return pid_; }
+    bool running() const { return pid_ > 0; }
+    const std::string& log() const { return logPath_; }
+
+protected:
+    // Starts argv (output to the log) and waits until the port accepts connections.
+    bool launch(const std::vector<std::string>& argv);
+    void stop();
+
+    TempFolder folder_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    std::string logPath_;
+};
+
+class SftpServer final : public Server
+{
+public:
+    SftpServer();
+    ~SftpServer() override;
+    std::string url(const std::string& name) const override;
+    std::map<std::string, std::string> files(const std::string& name) const override;
+    std::string storage(const std::string& name) const override;
+    std::string password() const override { return {}; }
+
+    std::string clientKey() const { return folder_.path() + "/client_key"; }
+    // "[127.0.0.1]:PORT ssh-ed25519 AAAA..." for a known_hosts file.
+    std::string knownHostsLine() const;
+    // "SHA256:..." as OpenSSH prints it.
+    std::string fingerprint() const;
+    // Restarts on the same port with a new host key.
+    bool changeHostKey();
+
+private:
+    bool start();
+};
+
+class FtpServer final : public Server
+{
+public:
+    explicit FtpServer(bool tls);
+    ~FtpServer() override;
+    std::string url(const std::string& name) const override;
+    std::map<std::string, std::string> files(const std::string& name) const override;
+    std::string storage(const std::string& name) const override;
+    std::string password() const override { return "kestrune@example.org"; }
+    // The URL with a local user that cannot log in.
+    std::string urlWithUser(const std::string& user, const std::string& name) const;
+    // "sha256//..." of the certificate's public key (TLS only).
+    std::string pin() const;
+
+private:
+    bool tls_;
+};
+
+class S3Server final : public Server
+{
+public:
+    S3Server();
+    ~S3Server() override;
+    static bool available();
+    std::string url(const std::string& name) const override;
+    std::map<std::string, std::string> files(const std::string& name) const override;
+    std::string storage(const std::string& name) const override;
+    std::string password() const override { return "S3RVER"; }
+    std::string endpoint() const;
+};
+
+} // namespace kestrune::publish::test
