@@ -17,4 +17,16 @@ std::string AppendSeparator(std::string path)
     return path;
 }
 
+std::string FileNamePart(const std::string& path)
+{
+    const std::size_t sep = path.rfind(kNativeSeparator);
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string FolderPart(const std::string& path)
+{
+    const std::size_t sep = path.rfind(kNativeSeparator);
+    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+
 } // namespace kestrune

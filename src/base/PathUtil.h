@@ -21,4 +21,9 @@ std::string MakeSeparatorsNative(std::string path);
 // separator; empty stays empty.
 std::string AppendSeparator(std::string path);
 
+// The one split of a path, at its last native separator: the file name after it (all
+// of path without one) and the folder up to and including it (empty without one).
+std::string FileNamePart(const std::string& path);
+std::string FolderPart(const std::string& path);
+
 } // namespace kestrune

@@ -1,7 +1,7 @@
 // kestrune-cli build and templates: the wizard's last step without a window.
 
-#include "cli/Commands.h"
 #include "base/AsciiText.h"
+#include "cli/Commands.h"
 #include "convert/FfmpegCopyMaker.h"
 
 #include "base/PathUtil.h"

@@ -1,8 +1,10 @@
+#include "base/Version.h"
 #include "cli/Commands.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -10,7 +12,8 @@ int main(int argc, char** argv)
 
     CLI::App app{"kestrune-cli: build Kestrune web sites and inspect projects and videos without a window"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "kestrune-cli 1.0 (build 13)");
+    app.set_version_flag("--version", std::string("kestrune-cli ") + kestrune::kVersionText + " (build " +
+                                          std::to_string(kestrune::kBuildNumber) + ")");
 
     Action action;
     RegisterProjectCommands(app, action);

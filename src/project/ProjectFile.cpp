@@ -1,6 +1,7 @@
 #include "project/ProjectFile.h"
 
 #include "base/AsciiText.h"
+#include "base/PathUtil.h"
 #include "base/PosixFile.h"
 
 #include "project/IniFile.h"
@@ -249,8 +250,9 @@ bool ReplaceProjectFile(const std::string& path, const std::string& text)
 
     // The new file is written completely beside the old one and then renamed over it,
     // so a save that fails half-way leaves the old project as it was.
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    std::string folder = FolderPart(path);
+    if (folder.empty())
+        folder = "./";
     std::string tempPath;
     const int fd = CreateTempBeside(folder, tempPath);
     if (fd < 0)

@@ -65,20 +65,6 @@ std::string TemplatesFolderOf(const SiteContext& ctx)
     return ctx.templatesFolder.empty() ? GetTemplatesFolder() : AppendSeparator(ctx.templatesFolder);
 }
 
-// The text after the last separator (all of it when there is none).
-std::string LastElement(const std::string& path)
-{
-    const size_t sep = path.rfind(kNativeSeparator);
-    return sep == std::string::npos ? path : path.substr(sep + 1);
-}
-
-// The path up to and including its last separator (empty when there is none).
-std::string FolderPart(const std::string& path)
-{
-    const size_t sep = path.rfind(kNativeSeparator);
-    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
-}
-
 bool Cancelled(const SiteContext& ctx)
 {
     return ctx.cancel && ctx.cancel->load();
@@ -358,7 +344,7 @@ bool WriteTitlePage(const Project& project, const std::string& dest, const std::
 
     if (!project.PictureFilePath.empty()) {
         const std::string picture = MakeSeparatorsNative(project.PictureFilePath);
-        const std::string pictureName = LastElement(picture);
+        const std::string pictureName = FileNamePart(picture);
         ReplaceAll(text, kImageFileName, pictureName);
         RemoveBlockMarkers(text, kImageBegin, kImageEnd);
         // The page names the picture: a picture that did not arrive is a failure, not
@@ -385,7 +371,7 @@ bool WriteTitlePage(const Project& project, const std::string& dest, const std::
 
 std::string MakeVideoPageName(const std::string& videoFile, int index)
 {
-    std::string name = LastElement(MakeSeparatorsNative(videoFile));
+    std::string name = FileNamePart(MakeSeparatorsNative(videoFile));
     if (const size_t dot = name.rfind('.'); dot != std::string::npos)
         name.erase(dot);
     return name + "_" + std::to_string(index) + ".htm";
@@ -393,24 +379,13 @@ std::string MakeVideoPageName(const std::string& videoFile, int index)
 
 std::string MakeVideoCopyName(const std::string& videoFile, int index)
 {
-    std::string name = LastElement(MakeSeparatorsNative(videoFile));
+    std::string name = FileNamePart(MakeSeparatorsNative(videoFile));
     const std::string tag = "_" + std::to_string(index);
     if (const size_t dot = name.rfind('.'); dot != std::string::npos)
         name.insert(dot, tag);
     else
         name += tag;
     return name;
-}
-
-VideoKind VideoKindOf(const std::string& videoPath)
-{
-    const size_t dot = videoPath.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : videoPath.substr(dot + 1);
-    if (EqualsIgnoringAsciiCase(ext, "swf"))
-        return VideoKind::Flash;
-    if (EqualsIgnoringAsciiCase(ext, "gif"))
-        return VideoKind::Gif;
-    return VideoKind::MediaPlayer;
 }
 
 int MaxPlayerWidth(int pageWidth)

@@ -12,6 +12,7 @@
 //     ctx.insertGetFlashButton = project.IsGetFlashButtonWanted();
 //     BuildSite(project, project.GetDestinationFolder(), ctx);
 
+#include "base/FileKinds.h"
 #include "media/VideoFilePropReader.h"
 #include "site/SiteReporter.h"
 
@@ -97,16 +98,6 @@ bool WriteSiteFrames(const Project& project, const std::string& destFolder, Site
 // and "clip_3". Only the index is formatted; the name is taken literally.
 std::string MakeVideoPageName(const std::string& videoFile, int index);
 std::string MakeVideoCopyName(const std::string& videoFile, int index);
-
-enum class VideoKind
-{
-    MediaPlayer, // AVI, WMV and anything else
-    Flash,       // "swf"
-    Gif,         // "gif"
-};
-
-// By the text after the path's last ".", without regard to case.
-VideoKind VideoKindOf(const std::string& videoPath);
 
 // 600 on an 800-wide page, 800 otherwise.
 int MaxPlayerWidth(int pageWidth);

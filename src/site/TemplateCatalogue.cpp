@@ -1,10 +1,10 @@
 #include "site/TemplateCatalogue.h"
 #include "base/AsciiText.h"
+#include "base/FileKinds.h"
 
 #include "base/PathUtil.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <dirent.h>
 #include <mutex>
@@ -16,11 +16,6 @@ namespace {
 
 std::mutex g_folderMutex;
 std::string g_folderOverride;
-
-bool EndsWithNoCase(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && EqualsIgnoringAsciiCase(text.substr(text.size() - tail.size()), tail);
-}
 
 bool StartsWithNoCase(const std::string& text, const std::string& head)
 {
@@ -34,7 +29,7 @@ std::string ExecutableFolder()
     if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
         return {};
     buffer.resize(static_cast<size_t>(n));
-    return buffer.substr(0, buffer.rfind(kNativeSeparator) + 1);
+    return FolderPart(buffer);
 }
 
 struct Entry
@@ -99,15 +94,6 @@ std::string MakeThumbnailFilter(int width)
     return ToLowerAscii("_" + std::to_string(width) + ".page_tn.");
 }
 
-bool HasThumbnailExtension(const std::string& name)
-{
-    static const std::array<std::string, 5> kExtensions{".jpg", ".jpeg", ".gif", ".bmp", ".png"};
-    for (const std::string& ext : kExtensions)
-        if (EndsWithNoCase(name, ext))
-            return true;
-    return false;
-}
-
 bool NameLessNoCase(const std::string& a, const std::string& b)
 {
     const auto upper = [](char c) { return static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c); };
@@ -130,7 +116,7 @@ std::vector<std::string> ListTemplateThumbnails(const std::string& folder, int w
     for (const Entry& entry : ListFolder(folder)) {
         if (entry.isFolder)
             continue;
-        if (ToLowerAscii(entry.name).find(filter) != std::string::npos && HasThumbnailExtension(entry.name))
+        if (ToLowerAscii(entry.name).find(filter) != std::string::npos && IsPictureFileName(entry.name))
             names.push_back(entry.name);
     }
     std::sort(names.begin(), names.end(), NameLessNoCase);
@@ -142,14 +128,13 @@ std::vector<std::string> ListTemplateThumbnails(const std::string& folder, int w
 
 std::string TemplateNameFromThumbnail(const std::string& thumbnailPath)
 {
-    const std::string lower = ToLowerAscii(thumbnailPath);
-    const size_t sep = lower.rfind(kNativeSeparator);
-    if (sep == std::string::npos)
+    if (FolderPart(thumbnailPath).empty())
         return {};
-    const size_t mark = lower.find(".page_tn.", sep + 1);
+    const std::string name = ToLowerAscii(FileNamePart(thumbnailPath));
+    const size_t mark = name.find(".page_tn.");
     if (mark == std::string::npos)
         return {};
-    return lower.substr(sep + 1, mark - sep - 1);
+    return name.substr(0, mark);
 }
 
 bool IsListedTemplate(const std::string& folder, int width, const std::string& name)
@@ -169,9 +154,8 @@ std::string ThumbnailPathForTemplate(const std::string& name, const std::string&
 
 std::string PreviewPathForThumbnail(const std::string& thumbnailPath)
 {
-    const size_t sep = thumbnailPath.rfind(kNativeSeparator);
-    const std::string folder = sep == std::string::npos ? std::string() : thumbnailPath.substr(0, sep + 1);
-    std::string name = ToLowerAscii(sep == std::string::npos ? thumbnailPath : thumbnailPath.substr(sep + 1));
+    const std::string folder = FolderPart(thumbnailPath);
+    std::string name = ToLowerAscii(FileNamePart(thumbnailPath));
     // Every "_tn." becomes "_prw."; the inserted text holds no "_tn." itself.
     for (size_t pos = name.find("_tn."); pos != std::string::npos; pos = name.find("_tn.", pos + 5))
         name.replace(pos, 4, "_prw.");
@@ -180,12 +164,14 @@ std::string PreviewPathForThumbnail(const std::string& thumbnailPath)
 
 std::string EmbedTemplateForVideo(const std::string& videoPath)
 {
-    const size_t dot = videoPath.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : videoPath.substr(dot + 1);
-    if (EqualsIgnoringAsciiCase(ext, "swf"))
+    switch (VideoKindOf(videoPath)) {
+    case VideoKind::Flash:
         return kFlashEmbedTemplate;
-    if (EqualsIgnoringAsciiCase(ext, "gif"))
+    case VideoKind::Gif:
         return kGifEmbedTemplate;
+    case VideoKind::MediaPlayer:
+        break;
+    }
     return kMediaPlayerEmbedTemplate;
 }
 

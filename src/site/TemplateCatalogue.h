@@ -35,9 +35,6 @@ void SetTemplatesFolder(const std::string& folder);
 // "_<width>.page_tn.", lower case: the text a thumbnail's name holds for that width.
 std::string MakeThumbnailFilter(int width);
 
-// True for ".jpg", ".jpeg", ".gif", ".bmp", ".png" at the end of name, any case.
-bool HasThumbnailExtension(const std::string& name);
-
 // Name order without regard to case, as the original platform's file system lists a
 // folder: ASCII letters compare as upper case, other bytes by value; names equal
 // apart from case fall back to plain byte order so that the order is total.

@@ -1,5 +1,6 @@
 #include "ui/AboutDialog.h"
 
+#include "base/Version.h"
 #include "res/ControlIds.h"
 
 #include "ui/BitmapButton.h"

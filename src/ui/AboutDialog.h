@@ -5,9 +5,6 @@
 
 namespace kestrune {
 
-// The program's build number, shown in the About box.
-inline constexpr int kBuildNumber = 13;
-
 class AboutDialog : public GradientDialog
 {
     Q_OBJECT

@@ -195,21 +195,6 @@ DialogBuilder& DialogBuilder::Override(int controlId, ControlFactory factory)
     return *this;
 }
 
-QWidget* DialogBuilder::CreateStandardControl(const res::ControlTemplate& c, int dialogId, QWidget* parent)
-{
-    const ResDialog resolved = LoadResDialog(dialogId);
-    if (resolved.IsValid()) {
-        const auto controls = resolved.layout->controls;
-        for (std::size_t i = 0; i < controls.size(); ++i) {
-            if (&controls[i] == &c || (controls[i].id == c.id && c.id != res::kNoControlId)) {
-                if (static_cast<qsizetype>(i) < resolved.texts.size())
-                    return CreateStandardControl(c, resolved.texts[static_cast<qsizetype>(i)], parent);
-            }
-        }
-    }
-    return CreateStandardControl(c, FromUtf8(c.text), parent);
-}
-
 QWidget* DialogBuilder::CreateStandardControl(const res::ControlTemplate& c, const QString& text, QWidget* parent)
 {
     switch (c.kind) {

@@ -39,8 +39,6 @@ public:
 
     // The standard widget for one control kind, showing `text`.
     static QWidget* CreateStandardControl(const res::ControlTemplate& control, const QString& text, QWidget* parent);
-    // The same with the text dialog `dialogId` gives the control (language module first).
-    static QWidget* CreateStandardControl(const res::ControlTemplate& control, int dialogId, QWidget* parent);
 
 private:
     bool BuildWithTexts(QWidget* dialog, const res::DialogTemplate& dialogTemplate, const QString& caption,

@@ -1,4 +1,5 @@
 #include "ui/ImageGridList.h"
+#include "ui/LayoutHelpers.h"
 
 #include <QImageReader>
 #include <QMouseEvent>
@@ -6,7 +7,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cmath>
 
 namespace kestrune {
 
@@ -32,21 +32,9 @@ ImageGridLayout LayoutImageGrid(int count, QSize cellSize, int clientWidth)
 
 QRect FitPictureInCell(QSize image, const QRect& cell, QSize cellSize)
 {
-    if (image.width() <= 0 || image.height() <= 0 || cellSize.height() <= 0)
-        return {};
-    const float aspect = static_cast<float>(image.width()) / static_cast<float>(image.height());
-    const int aw = cell.width() - 40;
-    const int ah = cell.height() - 40;
-    int w = 0;
-    int h = 0;
-    if (static_cast<float>(cellSize.width()) / static_cast<float>(cellSize.height()) < aspect) {
-        w = aw;
-        h = static_cast<int>(std::trunc(static_cast<float>(aw) / aspect));
-    } else {
-        w = static_cast<int>(std::trunc(static_cast<float>(ah) * aspect));
-        h = ah;
-    }
-    return QRect(cell.x() + (cellSize.width() - w) / 2, cell.y() + (cellSize.height() - h) / 2, w, h);
+    // A 20-pixel margin all round the picture, inside the cell.
+    const QRect area(cell.topLeft(), cellSize);
+    return FitKeepingAspect(image, area.adjusted(20, 20, -20, -20));
 }
 
 ImageGridList::ImageGridList(QWidget* parent) : QAbstractScrollArea(parent)

@@ -36,28 +36,28 @@ public:
     explicit ImageGridList(QWidget* parent = nullptr);
     ~ImageGridList() override;
 
-    virtual void SetBackColor(QColor color);
-    virtual void SetFrameColor(QColor color);
-    virtual void SetSelectColor(QColor color);
+    void SetBackColor(QColor color);
+    void SetFrameColor(QColor color);
+    void SetSelectColor(QColor color);
     // Stores the cell size and repaints; the layout follows at the next AddItem or resize.
-    virtual void SetItemSize(int width, int height);
+    void SetItemSize(int width, int height);
     // Appends the picture at `path`; false for an empty path or a file that is not a
     // picture (nothing is added).
-    virtual bool AddItem(const QString& path);
+    bool AddItem(const QString& path);
     // Empties the list and scrolls to the top; keeps the selected index (see GetCurSel).
-    virtual void RemoveAll();
-    virtual void RecalcLayout();
+    void RemoveAll();
+    void RecalcLayout();
     // The selected index, -1 for none. After RemoveAll it may be past the end of the
     // list; every operation treats such an index as no selection.
-    virtual int GetCurSel() const;
+    int GetCurSel() const;
     // Empty / null outside 0 ... count - 1.
-    virtual QString GetItemPath(int index) const;
-    virtual QImage GetItemImage(int index) const;
+    QString GetItemPath(int index) const;
+    QImage GetItemImage(int index) const;
     // Selects `index` (when select) and scrolls it into view when its cell is cut off
     // by 20 pixels or more; -1 for an index outside the list, else 0. Sends no signal.
-    virtual int SetCurSel(int index, bool select);
+    int SetCurSel(int index, bool select);
     // First index at or after `start` whose path equals `path` regardless of case; -1.
-    virtual int FindItem(int start, const QString& path) const;
+    int FindItem(int start, const QString& path) const;
 
     int GetCount() const { return static_cast<int>(m_items.size()); }
     int Rows() const { return m_rows; }

@@ -120,6 +120,27 @@ QWidget* FindControl(QWidget* dialog, int id)
     return nullptr;
 }
 
+QRect FitKeepingAspect(QSize picture, const QRect& area)
+{
+    const qint64 pw = picture.width();
+    const qint64 ph = picture.height();
+    const qint64 aw = area.width();
+    const qint64 ah = area.height();
+    if (pw <= 0 || ph <= 0 || aw <= 0 || ah <= 0)
+        return {};
+    // Compared and scaled in whole numbers: no rounding decides which side binds.
+    int w = 0;
+    int h = 0;
+    if (pw * ah > ph * aw) {
+        w = static_cast<int>(aw);
+        h = static_cast<int>(ph * aw / pw);
+    } else {
+        w = static_cast<int>(pw * ah / ph);
+        h = static_cast<int>(ah);
+    }
+    return QRect(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+}
+
 void ReportMissingControl(const QWidget* dialog, int id, const char* typeName)
 {
     const QByteArray where = dialog ? QByteArray(dialog->metaObject()->className()) : QByteArray("no dialog");

@@ -63,6 +63,11 @@ template <class T> T* Control(QWidget* dialog, int id)
 // excluded), in creation order.
 std::vector<QWidget*> ChildControls(QWidget* dialog);
 
+// The largest rectangle of picture's proportions that fits area, centred in it; a
+// small picture is enlarged. Empty for an empty picture or area. The one aspect fit of
+// the previews, the thumbnails and the template preview.
+QRect FitKeepingAspect(QSize picture, const QRect& area);
+
 // ---- Layout functions ----
 
 enum NormalizeFlags : int

@@ -1,5 +1,7 @@
 #include "ui/PictureBrowseDialog.h"
+#include "ui/LayoutHelpers.h"
 
+#include "base/FileKinds.h"
 #include "res/ControlIds.h"
 
 #include "ui/DialogBuilder.h"
@@ -14,35 +16,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace kestrune {
-
-QRect FitPictureInPreview(QSize picture, QSize area)
-{
-    const int iw = picture.width();
-    const int ih = picture.height();
-    const int w = area.width();
-    const int h = area.height();
-    if (iw <= 0 || ih <= 0 || w <= 0 || h <= 0)
-        return {};
-    const float a = static_cast<float>(w) / static_cast<float>(h);
-    const float r = static_cast<float>(iw) / static_cast<float>(ih);
-    if (r > a) {
-        const int dh = static_cast<int>(std::trunc(static_cast<double>(ih) / (static_cast<double>(iw) / w)));
-        return QRect(0, (h - dh) / 2, w, dh);
-    }
-    const int dw = static_cast<int>(std::trunc(static_cast<double>(iw) / (static_cast<double>(ih) / h)));
-    return QRect((w - dw) / 2, 0, dw, h);
-}
 
 bool IsPreviewablePicture(const QString& path)
 {
-    for (const char* ext : {".bmp", ".jpg", ".jpeg", ".gif", ".png"}) {
-        if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return IsPictureFileName(path.toStdString());
 }
 
 QStringList ConvertFilterString(const QString& filter)
@@ -50,10 +28,16 @@ QStringList ConvertFilterString(const QString& filter)
     QStringList result;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts[i];
-        QString patterns = parts[i + 1];
+        QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
         if (description.isEmpty() && patterns.isEmpty())
             break; // the closing "||"
+        // The description's own "(...)" list is for the eye; Qt reads the last one.
+        if (description.endsWith(QLatin1Char(')'))) {
+            const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+            if (open > 0)
+                description = description.left(open).trimmed();
+        }
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         result.append(QStringLiteral("%1 (%2)").arg(description, patterns));
     }
@@ -77,7 +61,7 @@ void PicturePreview::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::black);
     if (m_picture.isNull())
         return;
-    const QRect target = FitPictureInPreview(m_picture.size(), size());
+    const QRect target = FitKeepingAspect(m_picture.size(), rect());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, m_picture);
 }

@@ -8,10 +8,6 @@
 
 namespace kestrune {
 
-// Where a picture of `picture` size is drawn in a preview area of `area` size: as large
-// as fits with its proportions kept, centred (enlarged as well as reduced).
-QRect FitPictureInPreview(QSize picture, QSize area);
-
 // True when the path names a picture format the preview reads (.bmp .jpg .jpeg .gif
 // .png, any letter case).
 bool IsPreviewablePicture(const QString& path);

@@ -1,5 +1,7 @@
 #include "wizard/BuildHelpers.h"
 
+#include "res/DialogTemplate.h"
+#include "res/StringTable.h"
 #include "ui/DialogBuilder.h"
 #include "ui/Resources.h"
 
@@ -17,13 +19,14 @@ bool BuildFromTemplate(QWidget* widget, int templateId, const DialogBuilder& bui
     return builder.Build(widget, templateId);
 }
 
+QString FormatText(const QString& text, const QString& arg)
+{
+    return QString::fromStdString(res::FormatString(text.toStdString(), arg.toStdString()));
+}
+
 QString FormatResString(int id, const QString& arg)
 {
-    QString text = LoadResString(id);
-    const qsizetype at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        text.replace(at, 2, arg);
-    return text;
+    return FormatText(LoadResString(id), arg);
 }
 
 } // namespace kestrune::wizard

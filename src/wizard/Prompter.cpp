@@ -19,28 +19,6 @@
 
 namespace kestrune::wizard {
 
-QString ConvertFileFilter(const QString& filter)
-{
-    QStringList out;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString desc = parts[i].trimmed();
-        const QString patterns = parts[i + 1].trimmed();
-        if (desc.isEmpty() && patterns.isEmpty())
-            break;
-        // The description's own "(...)" list is for the eye; Qt reads the last one.
-        if (desc.endsWith(QLatin1Char(')'))) {
-            const qsizetype open = desc.lastIndexOf(QLatin1Char('('));
-            if (open > 0)
-                desc = desc.left(open).trimmed();
-        }
-        QString list = patterns;
-        list.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << QStringLiteral("%1 (%2)").arg(desc, list);
-    }
-    return out.join(QStringLiteral(";;"));
-}
-
 MessageAnswer QtPrompter::Message(QWidget* owner, int, const QString& text, BoxIcon icon, MessageButtons buttons)
 {
     QMessageBox::Icon qicon = QMessageBox::Warning;
@@ -68,7 +46,8 @@ MessageAnswer QtPrompter::Message(QWidget* owner, int, const QString& text, BoxI
 
 QString QtPrompter::OpenFile(QWidget* owner, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(), ConvertFileFilter(filter));
+    return QFileDialog::getOpenFileName(owner, QString(), QString(),
+                                        ConvertFilterString(filter).join(QStringLiteral(";;")));
 }
 
 QStringList QtPrompter::OpenFiles(QWidget* owner, const QString& filter)
@@ -79,7 +58,7 @@ QStringList QtPrompter::OpenFiles(QWidget* owner, const QString& filter)
 QString QtPrompter::SaveFile(QWidget* owner, const QString& filter, const QString& initialPath,
                              const QString& defaultSuffix)
 {
-    QFileDialog dialog(owner, QString(), QString(), ConvertFileFilter(filter));
+    QFileDialog dialog(owner, QString(), QString(), ConvertFilterString(filter).join(QStringLiteral(";;")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);

@@ -114,9 +114,6 @@ public:
     QString StartReadingFirstLine(const QString& program, const QStringList& arguments) override;
 };
 
-// "Desc|*.a;*.b||" -> "Desc (*.a *.b)" entries joined by ";;", as QFileDialog wants them.
-QString ConvertFileFilter(const QString& filter);
-
 // Text conversion at the GUI edge: the core keeps UTF-8 bytes.
 inline QString ToQ(const std::string& s)
 {

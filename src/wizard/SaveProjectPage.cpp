@@ -5,6 +5,7 @@
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "ui/Resources.h"
+#include "wizard/BuildHelpers.h"
 #include "wizard/WizardFrame.h"
 
 namespace kestrune {
@@ -30,8 +31,7 @@ void SaveProjectPage::OnSave()
     if (path.isEmpty() || !m_wizard)
         return;
     if (!m_wizard->WriteProject(FromQ(path)))
-        m_prompter.Message(this, res::IDS_FILE_WRITE_ERROR,
-                           LoadResString(res::IDS_FILE_WRITE_ERROR).replace(QLatin1String("%s"), path),
+        m_prompter.Message(this, res::IDS_FILE_WRITE_ERROR, wizard::FormatResString(res::IDS_FILE_WRITE_ERROR, path),
                            wizard::BoxIcon::Stop, wizard::MessageButtons::Ok);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/Colors.h"
 #include "ui/DialogBuilder.h"
 #include "ui/ImageGridList.h"
+#include "ui/LayoutHelpers.h"
 #include "wizard/BuildHelpers.h"
 #include "wizard/Prompter.h"
 
@@ -97,18 +98,14 @@ void TemplateChooser::resizeEvent(QResizeEvent* event)
     if (!m_list || !m_previewArea)
         return;
     const QRect r = rect();
-    if (m_showPreview) {
-        m_previewArea->setGeometry(0, 0, m_previewWidth, r.height());
-        m_list->setGeometry(m_previewWidth + 10, 0, std::max(0, r.width() - m_previewWidth - 10), r.height());
-    } else {
-        m_list->setGeometry(r);
-    }
+    m_previewArea->setGeometry(0, 0, m_previewWidth, r.height());
+    m_list->setGeometry(m_previewWidth + 10, 0, std::max(0, r.width() - m_previewWidth - 10), r.height());
 }
 
 void TemplateChooser::paintEvent(QPaintEvent* event)
 {
     GradientDialog::paintEvent(event);
-    if (!m_showPreview || !m_previewArea)
+    if (!m_previewArea)
         return;
     QPainter p(this);
     const QRect area = m_previewArea->geometry();
@@ -138,17 +135,7 @@ void TemplateChooser::paintEvent(QPaintEvent* event)
     const QRect inner = area.adjusted(14, 14, -14, -14);
     if (inner.width() <= 0 || inner.height() <= 0)
         return;
-    const float aspect = static_cast<float>(picture.width()) / static_cast<float>(picture.height());
-    int w = 0;
-    int h = 0;
-    if (static_cast<float>(inner.width()) / static_cast<float>(inner.height()) < aspect) {
-        w = inner.width();
-        h = static_cast<int>(static_cast<float>(inner.width()) / aspect);
-    } else {
-        h = inner.height();
-        w = static_cast<int>(static_cast<float>(inner.height()) * aspect);
-    }
-    const QRect target(inner.left() + (inner.width() - w) / 2, inner.top() + (inner.height() - h) / 2, w, h);
+    const QRect target = FitKeepingAspect(picture.size(), inner);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, picture);
 }

@@ -47,7 +47,6 @@ private:
     ImageGridList* m_list = nullptr;
     QWidget* m_previewArea = nullptr;
     int m_previewIndex = -1;
-    bool m_showPreview = true;
     int m_previewWidth = 324;
     QColor m_backColor{178, 178, 178};
 };

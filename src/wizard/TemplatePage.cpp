@@ -36,11 +36,6 @@ void TemplatePage::PlaceChooser()
     m_chooser->setGeometry(r.adjusted(12, 12, -12, -12));
 }
 
-void TemplatePage::resizeEvent(QResizeEvent* event)
-{
-    WizardPage::resizeEvent(event);
-}
-
 void TemplatePage::ShowTemplatesForWidth(int width)
 {
     m_chooser->ShowTemplatesForWidth(width);

@@ -25,9 +25,6 @@ public:
     void SetTemplateName(const std::string& name) { m_project.TemplateName = name; }
     TemplateChooser* Chooser() const { return m_chooser; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void PlaceChooser();
     TemplateChooser* m_chooser = nullptr;

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 
 #include "base/PathUtil.h"
 #include "res/ControlIds.h"
@@ -19,32 +18,6 @@ namespace dlg = res::dlg;
 using wizard::FromQ;
 using wizard::ToQ;
 
-namespace {
-
-// Multi-line edits keep lines separated by CR LF in the record, "\n" in the control.
-QString MultiLineText(QWidget* w)
-{
-    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
-        return p->toPlainText();
-    if (auto* t = qobject_cast<QTextEdit*>(w))
-        return t->toPlainText();
-    if (auto* l = qobject_cast<QLineEdit*>(w))
-        return l->text();
-    return {};
-}
-
-void SetMultiLineText(QWidget* w, const QString& text)
-{
-    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
-        p->setPlainText(text);
-    else if (auto* t = qobject_cast<QTextEdit*>(w))
-        t->setPlainText(text);
-    else if (auto* l = qobject_cast<QLineEdit*>(w))
-        l->setText(text);
-}
-
-} // namespace
-
 TitlePage::TitlePage(Project& project, wizard::Prompter& prompter, QWidget* parent)
     : WizardPage(dlg::kTitlePage, res::IDS_TAB_TITLE_PAGE, project, prompter, parent)
 {
@@ -57,11 +30,11 @@ TitlePage::TitlePage(Project& project, wizard::Prompter& prompter, QWidget* pare
 void TitlePage::updateData(bool fromControls)
 {
     auto* title = Ctl<QLineEdit>(ids::kTitle);
-    QWidget* description = Ctl<QWidget>(ids::kDescription);
+    auto* description = Ctl<QPlainTextEdit>(ids::kDescription);
     auto* picture = Ctl<QLineEdit>(ids::kPicture);
     if (fromControls) {
         m_project.TitleText = FromQ(title->text());
-        QString text = MultiLineText(description);
+        QString text = description->toPlainText();
         text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         m_project.DescriptionText = FromQ(text);
         m_project.PictureFilePath = FromQ(picture->text());
@@ -69,7 +42,7 @@ void TitlePage::updateData(bool fromControls)
     }
     title->setText(ToQ(m_project.TitleText));
     QString text = ToQ(m_project.DescriptionText);
-    SetMultiLineText(description, text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    description->setPlainText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
     picture->setText(ToQ(m_project.PictureFilePath));
 }
 

@@ -35,11 +35,7 @@ VideoDimensionsDialog::VideoDimensionsDialog(wizard::Prompter& prompter, QWidget
 void VideoDimensionsDialog::showEvent(QShowEvent* event)
 {
     // The file name is an argument: a '%' in it is shown as it stands.
-    QString text = m_format;
-    const qsizetype at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        text.replace(at, 2, m_fileName);
-    Control<QLabel>(this, ids::kMessage)->setText(text);
+    Control<QLabel>(this, ids::kMessage)->setText(wizard::FormatText(m_format, m_fileName));
     Control<QLineEdit>(this, ids::kWidth)->setText(QString::number(m_width));
     Control<QLineEdit>(this, ids::kHeight)->setText(QString::number(m_height));
     GradientDialog::showEvent(event);

@@ -49,17 +49,6 @@ using wizard::FromQ;
 using wizard::MessageButtons;
 using wizard::ToQ;
 
-namespace {
-
-// The part of path after its last separator (all of it without one).
-std::string FileNamePart(const std::string& path)
-{
-    const size_t sep = path.find_last_of("/\\");
-    return sep == std::string::npos ? path : path.substr(sep + 1);
-}
-
-} // namespace
-
 WizardFrame::WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher, const std::string& templatesFolder,
                          QWidget* parent)
     : GradientDialog(parent), m_prompter(prompter), m_launcher(launcher),

@@ -8,6 +8,7 @@
 
 #include "res/StringTable.h"
 #include "ui/Resources.h"
+#include "wizard/BuildHelpers.h"
 #include "wizard/ProgressWindow.h"
 #include "wizard/VideoDimensionsDialog.h"
 
@@ -44,19 +45,13 @@ void WizardReporter::ShowMessage(int stringId, const std::string& arg, MessageIc
         shown = wizard::BoxIcon::Question;
         break;
     }
-    QString text = LoadResString(stringId);
-    const qsizetype at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        text.replace(at, 2, ToQ(arg));
+    const QString text = wizard::FormatResString(stringId, ToQ(arg));
     m_prompter.Message(m_owner, stringId, text, shown, wizard::MessageButtons::Ok);
 }
 
 bool WizardReporter::AskYesNo(int stringId, const std::string& arg)
 {
-    QString text = LoadResString(stringId);
-    const qsizetype at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        text.replace(at, 2, ToQ(arg));
+    const QString text = wizard::FormatResString(stringId, ToQ(arg));
     return m_prompter.Message(m_owner, stringId, text, wizard::BoxIcon::Question, wizard::MessageButtons::YesNo) ==
            wizard::MessageAnswer::Yes;
 }

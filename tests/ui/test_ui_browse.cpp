@@ -27,7 +27,8 @@ private slots:
     {
         QFETCH(QSize, picture);
         QFETCH(QRect, drawn);
-        QCOMPARE(FitPictureInPreview(picture, QSize(120, 104)), drawn);
+        QCOMPARE(FitKeepingAspect(picture, QRect(0, 0, 120, 104)), drawn);
+        QCOMPARE(FitKeepingAspect(picture, QRect(30, 40, 120, 104)), drawn.isNull() ? drawn : drawn.translated(30, 40));
     }
 
     void previewableExtensions_data()

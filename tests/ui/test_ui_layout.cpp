@@ -9,6 +9,7 @@
 #include "ui/GradientDialog.h"
 #include "ui/GroupFrame.h"
 #include "ui/LayoutHelpers.h"
+#include "ui/Resources.h"
 #include "ui/TabStrip.h"
 
 #include <QLabel>
@@ -222,7 +223,8 @@ private slots:
         QVERIFY(!BuildDialog(&other, 99999));
         // One control made alone, with its dialog's text.
         const res::DialogTemplate* builtIn = res::BuiltInDialog(103);
-        std::unique_ptr<QWidget> group(DialogBuilder::CreateStandardControl(*builtIn->Find(1003), 103, nullptr));
+        std::unique_ptr<QWidget> group(
+            DialogBuilder::CreateStandardControl(*builtIn->Find(1003), LoadResDialog(103).Text(1003), nullptr));
         QCOMPARE(qobject_cast<GroupFrame*>(group.get())->title(), QStringLiteral("Select"));
         QVERIFY(!BuildDialog(nullptr, 103));
     }
