@@ -1,21 +1,19 @@
 #include "convert/PlayableDecision.h"
 
-#include "base/AsciiText.h"
+#include "media/MediaInfo.h"
+#include "media/PlaybackDecision.h"
 #include "site/SiteWriter.h"
 
 namespace kestrune {
 
 bool BrowserPlaysAsIs(const std::string& videoPath)
 {
-    const size_t dot = videoPath.rfind('.');
-    const size_t slash = videoPath.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    const std::string ext = videoPath.substr(dot + 1);
-    for (const char* playable : {"mp4", "m4v", "webm"})
-        if (EqualsIgnoringAsciiCase(ext, playable))
-            return true;
-    return false;
+    // The codecs the header names decide, not the file name: a ".mp4" may hold HEVC and
+    // a ".mkv" H.264. An MP4 whose index sits at the end also gets a copy, so that
+    // playback starts before the whole file has arrived.
+    media::MediaInfo info;
+    const bool readable = media::ReadMediaInfo(videoPath, info);
+    return media::DecidePlayback(readable, info) == media::PlaybackRoute::PlayAsIs;
 }
 
 bool NeedsPlayableCopy(const std::string& videoPath)

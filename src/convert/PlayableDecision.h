@@ -6,10 +6,9 @@
 
 namespace kestrune {
 
-// Whether today's browsers play the file as it is in a <video> element. Decided from
-// the file name's extension for now: MP4, M4V and WebM files play, everything else is
-// taken as not playable. A reader of the container's codec codes can refine this (an
-// MP4 holding MPEG-4 Part 2 video does not play; a Matroska file holding VP9 does).
+// Whether today's browsers play the file as it is in a <video> element: decided from the
+// codecs its header names (media::DecidePlayback), never from the file name. A file
+// whose header cannot be read, and an MP4 whose index sits at the end, answer false.
 bool BrowserPlaysAsIs(const std::string& videoPath);
 
 // Whether the site writer should make a playable copy for this video: it is one the

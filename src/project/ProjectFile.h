@@ -49,7 +49,7 @@ struct ProjectFileContents
     // opened as an (empty) project, nor overwritten by saving one. An empty file is a
     // project: it opens as a new one.
     bool isProject = true;
-    bool convertVideos = true;      // [SiteBuild] ConvertVideos: 0 is off, anything else on
+    bool convertVideos = true; // [SiteBuild] ConvertVideos: 0 is off, anything else on
 };
 
 // Keeps multi-line text and the INI's own special characters on one line: codes 1 to

@@ -52,7 +52,8 @@ QString QtPrompter::OpenFile(QWidget* owner, const QString& filter)
 
 QStringList QtPrompter::OpenFiles(QWidget* owner, const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(owner, QString(), QString(), ConvertFileFilter(filter));
+    return QFileDialog::getOpenFileNames(owner, QString(), QString(),
+                                         ConvertFilterString(filter).join(QStringLiteral(";;")));
 }
 
 QString QtPrompter::SaveFile(QWidget* owner, const QString& filter, const QString& initialPath,

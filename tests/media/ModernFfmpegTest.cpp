@@ -5,6 +5,7 @@
 
 #include "MediaFixtures.h"
 
+#include "convert/PlayableDecision.h"
 #include "media/MediaInfo.h"
 #include "media/PlaybackDecision.h"
 #include "media/VideoFilePropReader.h"
@@ -152,6 +153,8 @@ TEST_P(ModernFiles, DisplaySizeCodecsAndRoute)
     EXPECT_EQ(info.audioCodec, m.audio);
     EXPECT_EQ(media::DecidePlayback(readable, info), m.route)
         << "got " << media::PlaybackRouteName(media::DecidePlayback(readable, info));
+    // The site writer makes a playable copy exactly when the route is not "as it is".
+    EXPECT_EQ(NeedsPlayableCopy(path), m.route != PlaybackRoute::PlayAsIs);
 }
 
 constexpr auto kPlay = PlaybackRoute::PlayAsIs;

@@ -142,8 +142,8 @@ namespace {
 
 TEST(KnownVideoFileName, TheProbedKindsByTheFileNamesOwnExtension)
 {
-    for (const char* yes : {"clip.avi", "CLIP.WMV", "movie.swf", "anim.gif", "IMG_0001.MOV", "a.mp4", "b.m4v",
-                            "c.3gp", "film.mkv", "rec.WebM", "/home/me/my.videos/clip.mp4", "C:\\x.y\\clip.avi"})
+    for (const char* yes : {"clip.avi", "CLIP.WMV", "movie.swf", "anim.gif", "IMG_0001.MOV", "a.mp4", "b.m4v", "c.3gp",
+                            "film.mkv", "rec.WebM", "/home/me/my.videos/clip.mp4", "C:\\x.y\\clip.avi"})
         EXPECT_TRUE(IsKnownVideoFileName(yes)) << yes;
     for (const char* no : {"notes.txt", "clip.mpg", "song.m4a", "my.videos/clip", "clip", "clip.mp4.part", ".mp4x"})
         EXPECT_FALSE(IsKnownVideoFileName(no)) << no;

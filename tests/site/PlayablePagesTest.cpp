@@ -172,8 +172,12 @@ TEST_F(PlayablePagesTest, WhichVideosGetACopyAndWhatTheirPagesHold)
         {"WMV converted", "talk.WMV", FakeMaker::Answer::Done, true,
          "[play=talk_0.play.mp4 poster=talk_0.poster.jpg orig=talk_0.WMV]"},
         {"conversion failed: the plain player", "broken.avi", FakeMaker::Answer::Fail, true, "[src=broken_0.avi]"},
-        {"MP4 plays as it is", "phone.mp4", FakeMaker::Answer::Done, false, "[src=phone_0.mp4]"},
-        {"WebM plays as it is", "clip.webm", FakeMaker::Answer::Done, false, "[src=clip_0.webm]"},
+        // The header decides, not the name (real MP4 and WebM files that play as they are:
+        // tests/media/ModernFfmpegTest).
+        {"an .mp4 without MP4 headers is converted", "phone.mp4", FakeMaker::Answer::Done, true,
+         "[play=phone_0.play.mp4 poster=phone_0.poster.jpg orig=phone_0.mp4]"},
+        {"a .webm without WebM headers is converted", "clip.webm", FakeMaker::Answer::Done, true,
+         "[play=clip_0.play.mp4 poster=clip_0.poster.jpg orig=clip_0.webm]"},
         {"a name needing escapes in an address", "my #1 \"clip\"?.avi", FakeMaker::Answer::Done, true,
          "[play=my%20%231%20%22clip%22%3F_0.play.mp4 poster=my%20%231%20%22clip%22%3F_0.poster.jpg "
          "orig=my #1 \"clip\"?_0.avi]"},
