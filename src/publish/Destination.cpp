@@ -1,5 +1,7 @@
 #include "publish/Destination.h"
 
+#include "publish/SigV4.h"
+
 #include <charconv>
 
 namespace kestrune::publish {
@@ -31,24 +33,6 @@ bool HasControl(std::string_view text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return true;
     return false;
-}
-
-std::string PercentEncodePath(std::string_view path)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : path) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~' || c == '/') {
-            out += c;
-        } else {
-            out += '%';
-            out += kDigits[b >> 4];
-            out += kDigits[b & 15];
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -192,7 +176,7 @@ std::string DestinationUrl(const Destination& d)
     std::string url = ProtocolScheme(d.protocol);
     url += "://";
     if (!d.user.empty())
-        url += PercentEncodePath(d.user) + "@";
+        url += SigV4Encode(d.user, true) + "@";
     url += d.host.find(':') != std::string::npos ? "[" + d.host + "]" : d.host;
     if (d.port != 0)
         url += ":" + std::to_string(d.port);
@@ -202,7 +186,7 @@ std::string DestinationUrl(const Destination& d)
     else if (d.protocol == Protocol::Sftp && !folder.empty() && folder.front() == '/')
         folder.erase(0, 1);
     if (!folder.empty())
-        url += "/" + PercentEncodePath(folder);
+        url += "/" + SigV4Encode(folder, true);
     return url;
 }
 

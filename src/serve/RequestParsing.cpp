@@ -165,14 +165,14 @@ ByteRange ParseRangeHeader(std::string_view header, std::uint64_t size)
     header = TrimSpaces(header);
     if (!StartsWithNoCase(header, "bytes="))
         return whole;
-    const std::string_view spec = TrimSpaces(header.substr(6));
-    if (spec.find(',') != std::string_view::npos)
+    const std::string_view rangeSet = TrimSpaces(header.substr(6));
+    if (rangeSet.find(',') != std::string_view::npos)
         return whole;
-    const size_t dash = spec.find('-');
+    const size_t dash = rangeSet.find('-');
     if (dash == std::string_view::npos)
         return whole;
-    const std::string_view firstText = TrimSpaces(spec.substr(0, dash));
-    const std::string_view lastText = TrimSpaces(spec.substr(dash + 1));
+    const std::string_view firstText = TrimSpaces(rangeSet.substr(0, dash));
+    const std::string_view lastText = TrimSpaces(rangeSet.substr(dash + 1));
 
     ByteRange range;
     range.kind = ByteRange::Partial;

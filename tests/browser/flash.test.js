@@ -28,26 +28,7 @@ const cli = option('--cli');
 const templatesDir = option('--templates');
 const templates = tools.listTemplates(templatesDir);
 
-// Bits most significant first, as the Flash format packs its records.
-class BitWriter {
-    constructor() {
-        this.bytes = [];
-        this.used = 8;
-    }
-    put(value, count) {
-        for (let i = count - 1; i >= 0; i--) {
-            if (this.used === 8) {
-                this.bytes.push(0);
-                this.used = 0;
-            }
-            if ((value >>> i) & 1) this.bytes[this.bytes.length - 1] |= 0x80 >> this.used;
-            this.used++;
-        }
-    }
-    buffer() {
-        return Buffer.from(this.bytes);
-    }
-}
+const { BitWriter } = tools;
 
 // Bits for a signed field that holds every value given.
 const signedBits = (...values) => Math.max(...values.map((v) => Math.abs(v).toString(2).length)) + 1;

@@ -9,7 +9,7 @@ const { spawnSync } = require('child_process');
 
 const CHROMIUM = process.env.KESTRUNE_CHROMIUM || '/usr/bin/chromium';
 
-// Writes bits most significant first, as the Flash file header packs its RECT.
+// Writes bits most significant first, as the Flash format packs its records.
 class BitWriter {
     constructor() {
         this.bytes = [];
@@ -24,6 +24,9 @@ class BitWriter {
             if ((value >>> i) & 1) this.bytes[this.bytes.length - 1] |= 0x80 >> this.used;
             this.used++;
         }
+    }
+    buffer() {
+        return Buffer.from(this.bytes);
     }
 }
 
@@ -165,6 +168,7 @@ async function launchBrowser(viewport, extraArgs = []) {
 }
 
 module.exports = {
+    BitWriter,
     makeSwf,
     makeMedia,
     escapeProjectText,

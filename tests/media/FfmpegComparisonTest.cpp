@@ -5,6 +5,8 @@
 
 #include "media/VideoFilePropReader.h"
 
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,26 +16,6 @@
 
 namespace kestrune::test {
 namespace {
-
-bool HaveTool(const char* tool)
-{
-    const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    std::array<char, 256> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    ::pclose(pipe);
-    return out;
-}
 
 struct Encoding
 {

@@ -44,4 +44,10 @@ bool RunningAsRoot();
 // text in single quotes for the shell.
 std::string ShellQuote(const std::string& text);
 
+// Whether a program of that name is on the PATH.
+bool HaveTool(const char* tool);
+
+// What a shell command prints on standard output (empty when it cannot start).
+std::string Capture(const std::string& command);
+
 } // namespace kestrune::test
