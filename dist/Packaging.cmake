@@ -12,7 +12,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wizard that turns video files into a smal
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Kestrune walks through seven pages - project, page size, design, title page, videos, "
     "save, destination - and writes a self-contained web site with a menu and one player "
-    "page per video. kestrune-cli does the same work without a window.")
+    "page per video. kestrune-cli does the same work without a window; Ferrolink "
+    "publishes the site over SFTP, FTPS, FTP or to S3-compatible storage.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -21,6 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kestrune developers <kestrune@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The keyring library opens libsecret only at run time, where dpkg-shlibdeps cannot see
+# it; without it Ferrolink cannot keep a password. The computed dependencies are added.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0")
 # ffmpeg is started as a program for browser-playable copies, so dpkg-shlibdeps cannot
 # see it; the desktop integration wants the packages whose triggers read our files.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, shared-mime-info, desktop-file-utils, hicolor-icon-theme")

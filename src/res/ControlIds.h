@@ -20,6 +20,7 @@ inline constexpr int kVideoListPage = 135;
 inline constexpr int kTemplatePage = 136;
 inline constexpr int kPictureBrowse = 194;
 inline constexpr int kCreateOrOpenPage = 195;
+inline constexpr int kFerrolink = 200; // the upload tool's window
 } // namespace dlg
 
 // Pictures the templates show.
@@ -133,6 +134,46 @@ namespace picture_browse {
 inline constexpr int kStandardArea = 1119;
 inline constexpr int kPreview = 1162;
 } // namespace picture_browse
+
+namespace ferrolink {
+inline constexpr int kSiteFolderLabel = 1201;
+inline constexpr int kSiteFolder = 1202;
+inline constexpr int kDestinationGroup = 1203;
+inline constexpr int kSavedLabel = 1204;
+inline constexpr int kSaved = 1205; // a drop-down list
+inline constexpr int kSave = 1206;
+inline constexpr int kDelete = 1207;
+inline constexpr int kNameLabel = 1208;
+inline constexpr int kName = 1209;
+inline constexpr int kProtocolLabel = 1210;
+inline constexpr int kProtocol = 1211; // a drop-down list
+inline constexpr int kHostLabel = 1212;
+inline constexpr int kHost = 1213;
+inline constexpr int kPortLabel = 1214;
+inline constexpr int kPort = 1215;
+inline constexpr int kUserLabel = 1216;
+inline constexpr int kUser = 1217;
+inline constexpr int kPasswordLabel = 1218;
+inline constexpr int kPassword = 1219;
+inline constexpr int kFolderLabel = 1220;
+inline constexpr int kFolder = 1221;
+inline constexpr int kKeyFileLabel = 1222;
+inline constexpr int kKeyFile = 1223;
+inline constexpr int kBrowseKey = 1224;
+inline constexpr int kEndpointLabel = 1225;
+inline constexpr int kEndpoint = 1226;
+inline constexpr int kRegionLabel = 1227;
+inline constexpr int kRegion = 1228;
+inline constexpr int kRemember = 1229;
+inline constexpr int kRemoveDeleted = 1230;
+inline constexpr int kProgress = 1231; // a progress bar
+inline constexpr int kCurrentFile = 1232;
+inline constexpr int kCounts = 1233;
+inline constexpr int kTest = 1234;
+inline constexpr int kPublish = 1235;
+inline constexpr int kCancel = 1236;
+inline constexpr int kClose = 1237;
+} // namespace ferrolink
 
 } // namespace ctl
 } // namespace kestrune::res

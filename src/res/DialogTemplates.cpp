@@ -181,6 +181,50 @@ constexpr std::array kPageProject{
     ControlTemplate{ctl::create_or_open::kBrowse, K::PushButton, "Browse", 313, 74, 46, 15, kButton | CS_DISABLED},
 };
 
+// 200: Ferrolink, the upload tool's window. The empty statics for the saved destinations
+// and the protocol become drop-down lists, the one above the status lines a progress bar.
+constexpr std::array kFerrolink{
+    ControlTemplate{ctl::ferrolink::kSiteFolderLabel, K::Static, "Site folder:", 7, 9, 56, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kSiteFolder, K::Static, "", 65, 9, 248, 8, CS_NOPREFIX},
+    ControlTemplate{ctl::ferrolink::kDestinationGroup, K::GroupBox, "Destination", 7, 22, 306, 160, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kSavedLabel, K::Static, "Saved:", 14, 38, 42, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kSaved, K::Static, "", 58, 36, 136, 12, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kSave, K::PushButton, "Save", 198, 35, 52, 14, kButton},
+    ControlTemplate{ctl::ferrolink::kDelete, K::PushButton, "Delete", 254, 35, 52, 14, kButton},
+    ControlTemplate{ctl::ferrolink::kNameLabel, K::Static, "Name:", 14, 54, 42, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kName, K::Edit, "", 58, 52, 100, 12, kLineEdit},
+    ControlTemplate{ctl::ferrolink::kProtocolLabel, K::Static, "Protocol:", 164, 54, 36, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kProtocol, K::Static, "", 202, 52, 104, 12, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kHostLabel, K::Static, "Server:", 14, 70, 42, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kHost, K::Edit, "", 58, 68, 170, 12, kLineEdit},
+    ControlTemplate{ctl::ferrolink::kPortLabel, K::Static, "Port:", 234, 70, 24, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kPort, K::Edit, "", 262, 68, 44, 12, kLineEdit | CS_NUMBER},
+    ControlTemplate{ctl::ferrolink::kUserLabel, K::Static, "User:", 14, 86, 42, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kUser, K::Edit, "", 58, 84, 100, 12, kLineEdit},
+    ControlTemplate{ctl::ferrolink::kPasswordLabel, K::Static, "Password:", 164, 86, 36, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kPassword, K::Edit, "", 202, 84, 104, 12, kLineEdit},
+    ControlTemplate{ctl::ferrolink::kFolderLabel, K::Static, "Folder:", 14, 102, 42, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kFolder, K::Edit, "", 58, 100, 248, 12, kLineEdit},
+    ControlTemplate{ctl::ferrolink::kKeyFileLabel, K::Static, "Key file:", 14, 118, 42, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kKeyFile, K::Edit, "", 58, 116, 190, 12, kLineEdit},
+    ControlTemplate{ctl::ferrolink::kBrowseKey, K::PushButton, "Browse", 254, 115, 52, 14, kButton},
+    ControlTemplate{ctl::ferrolink::kEndpointLabel, K::Static, "Endpoint:", 14, 134, 42, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kEndpoint, K::Edit, "", 58, 132, 150, 12, kLineEdit},
+    ControlTemplate{ctl::ferrolink::kRegionLabel, K::Static, "Region:", 214, 134, 30, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kRegion, K::Edit, "", 246, 132, 60, 12, kLineEdit},
+    ControlTemplate{ctl::ferrolink::kRemember, K::CheckBox, "Remember the password in the keyring", 14, 150, 290, 10,
+                    CS_TABSTOP},
+    ControlTemplate{ctl::ferrolink::kRemoveDeleted, K::CheckBox,
+                    "Remove files from the server that are no longer in the site", 14, 164, 290, 10, CS_TABSTOP},
+    ControlTemplate{ctl::ferrolink::kProgress, K::Static, "", 7, 188, 306, 10, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kCurrentFile, K::Static, "", 7, 202, 306, 8, CS_NOPREFIX},
+    ControlTemplate{ctl::ferrolink::kCounts, K::Static, "", 7, 212, 306, 8, CS_NOPREFIX},
+    ControlTemplate{ctl::ferrolink::kTest, K::PushButton, "Test Connection", 7, 226, 70, 16, kButton},
+    ControlTemplate{ctl::ferrolink::kPublish, K::DefPushButton, "Publish", 81, 226, 60, 16, kButton},
+    ControlTemplate{ctl::ferrolink::kCancel, K::PushButton, "Cancel", 145, 226, 50, 16, kButton | CS_DISABLED},
+    ControlTemplate{ctl::ferrolink::kClose, K::PushButton, "Close", 263, 226, 50, 16, kButton},
+};
+
 constexpr std::array kDialogs{
     DialogTemplate{dlg::kAbout, "About Kestrune", 235, 55, kPopup, kShellDlg, 8, kAbout},
     DialogTemplate{dlg::kWizardFrame, "Kestrune", 387, 232, kPopup, kShellDlg, 8, kFrame},
@@ -197,6 +241,7 @@ constexpr std::array kDialogs{
     DialogTemplate{dlg::kTemplatePage, "", 386, 193, kPage, kShellDlg, 8, kPageStyle},
     DialogTemplate{dlg::kPictureBrowse, "", 301, 171, DS_CHILD | DS_CLIPSIBLINGS, kSansSerif, 8, kImageBrowse},
     DialogTemplate{dlg::kCreateOrOpenPage, "", 386, 193, kPage, kShellDlg, 8, kPageProject},
+    DialogTemplate{dlg::kFerrolink, "Ferrolink", 320, 248, kPopup, kShellDlg, 8, kFerrolink},
 };
 
 } // namespace

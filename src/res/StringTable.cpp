@@ -6,7 +6,7 @@
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 49> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 73> kStrings{{
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -63,6 +63,33 @@ constexpr std::array<std::pair<int, std::string_view>, 49> kStrings{{
     {177, "%s of %s"},
     {188, "Select Picture"},
     {190, "The project file '%s' could not be read."},
+    {200, "Ferrolink"},
+    {201, "The site folder '%s' does not exist."},
+    {202, "Plain FTP sends the password and the files unencrypted; anybody on the way can read them. Use SFTP or FTPS "
+          "if the server offers them.\n\nPublish with plain FTP anyway?"},
+    {203, "This server is not known yet. Compare its key with what the server's administrator tells "
+          "you:\n\n%s\n\nTrust this server and remember it?"},
+    {204, "The certificate of this server is not signed by an authority this computer trusts. Compare its key with "
+          "what the server's administrator tells you:\n\n%s\n\nTrust this certificate for this destination?"},
+    {205, "These files are no longer in the site and will be removed from the server:\n\n%s\n\nRemove them?"},
+    {206, "Password for %s:"},
+    {207, "Publishing failed. The server keeps its previous state where a file could not be sent.\n\n%s"},
+    {208, "The site is published.\n\nUploaded: %s\nUnchanged: %s\nRemoved: %s"},
+    {209, "The connection works. The server holds %s files of an earlier publish."},
+    {210, "The connection does not work.\n\n%s"},
+    {211, "Publishing was cancelled. Every file on the server is whole; publish again to finish."},
+    {212, "%s of %s files, %s of %s"},
+    {213, "%s left"},
+    {214, "Please give the destination a name before saving it."},
+    {215, "Please enter the server (for S3, the bucket)."},
+    {216, "No keyring is available on this computer, so the password cannot be remembered; it is asked for each time."},
+    {217, "Delete the saved destination '%s'?"},
+    {218, "Comparing the site with the server..."},
+    {219, "Removing %s"},
+    {220, "Uploading %s"},
+    {221, "Writing the publish record..."},
+    {222, "Private key (*)|*||"},
+    {223, "Please enter a port from 1 to 65535, or leave it empty."},
 }};
 
 } // namespace

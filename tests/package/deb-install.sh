@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package from this build, installs it with apt-get as a user would,
-# runs the installed kestrune-cli, checks the desktop files and the .ksp type, and
-# removes the package again.
+# runs the installed kestrune-cli, checks the desktop files, the upload tool beside the
+# program and the .ksp type, and removes the package again.
 #
 #   deb-install.sh BUILD_DIR VERSION
 #
@@ -58,13 +58,16 @@ echo "== control"
 control=$(dpkg-deb -f "$deb")
 echo "$control"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libgif7 zlib1g libc6; do
+# libsecret-1-0 is loaded by the keyring library at run time, so only the package's own
+# Depends brings it.
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libgif7 zlib1g libc6 libqt6keychain1 libsecret-1-0; do
     grep -q "$lib" <<<"$depends" || { echo "FAIL: Depends lacks $lib: $depends" >&2; exit 1; }
 done
 
 echo "== contents"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/kestrune ./usr/bin/kestrune-cli ./usr/lib/kestrune/kestrune ./usr/lib/kestrune/kestrune-cli \
+    ./usr/bin/ferrolink ./usr/lib/kestrune/Ferrolink ./usr/share/applications/ferrolink.desktop \
     ./usr/lib/kestrune/velmora.hlp ./usr/lib/kestrune/LanDEU/LDravellin.DLL \
     ./usr/lib/kestrune/DravellinTemplates/gif_embed_videoframe.htm \
     ./usr/share/applications/kestrune.desktop ./usr/share/mime/packages/kestrune-project.xml \
@@ -89,6 +92,16 @@ expected=$(cd "$build_dir/bin/DravellinTemplates" && ls | sed -n 's/_800\.page_t
     { echo "FAIL: installed designs listed as: $(cut -f1 <<<"$listed" | tr '\n' ' ')" >&2; exit 1; }
 grep -q "	/usr/lib/kestrune/DravellinTemplates/" <<<"$listed" ||
     { echo "FAIL: the designs do not come from the installed folder" >&2; exit 1; }
+
+echo "== the upload tool beside the program"
+# The finished dialog starts Ferrolink from the folder the program runs from.
+[ -x /usr/lib/kestrune/Ferrolink ] && [ "$(readlink -f /usr/bin/ferrolink)" = /usr/lib/kestrune/Ferrolink ] &&
+    [ "$(dirname "$(readlink -f /usr/bin/kestrune)")" = /usr/lib/kestrune ] ||
+    { echo "FAIL: Ferrolink is not installed beside kestrune" >&2; exit 1; }
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate /usr/share/applications/ferrolink.desktop ||
+        { echo "FAIL: ferrolink.desktop is not a valid desktop entry" >&2; exit 1; }
+fi
 
 echo "== the .ksp type"
 printf '[TemplateDesign]\r\nPageWidth=800\r\n' >"$work/holiday.ksp"

@@ -323,7 +323,7 @@ bool SftpServer::changeHostKey()
 
 // ---------------------------------------------------------------------------------
 
-FtpServer::FtpServer(bool tls) : tls_(tls)
+FtpServer::FtpServer(bool tls, int maxBytesPerSecond) : tls_(tls)
 {
     const std::string& dir = folder_.path();
     fs::create_directories(dir + "/root/site");
@@ -363,6 +363,8 @@ FtpServer::FtpServer(bool tls) : tls_(tls)
                              "xferlog_enable=NO\n"
                              "vsftpd_log_file=" +
                              dir + "/vsftpd.log\n";
+        if (maxBytesPerSecond > 0)
+            config += "anon_max_rate=" + std::to_string(maxBytesPerSecond) + "\n";
         if (tls)
             config += "ssl_enable=YES\n"
                       "allow_anon_ssl=YES\n"

@@ -105,7 +105,9 @@ private:
 class FtpServer final : public Server
 {
 public:
-    explicit FtpServer(bool tls);
+    // maxBytesPerSecond > 0 slows every transfer down to that rate, so that a test can
+    // act while a run is busy.
+    explicit FtpServer(bool tls, int maxBytesPerSecond = 0);
     ~FtpServer() override;
     std::string url(const std::string& name) const override;
     std::map<std::string, std::string> files(const std::string& name) const override;

@@ -34,13 +34,13 @@ TEST(DialogTemplates, EveryTemplateIsFoundByItsIdAndNothingElseIs)
     int previous = 0;
     for (const DialogTemplate& d : BuiltInDialogs()) {
         EXPECT_GE(d.id, 100);
-        EXPECT_LE(d.id, 195);
+        EXPECT_LE(d.id, 200); // 200: the upload tool's window
         EXPECT_GT(d.id, previous) << "templates out of order at " << d.id;
         previous = d.id;
         EXPECT_TRUE(seen.insert(d.id).second);
         EXPECT_EQ(BuiltInDialog(d.id), &d);
     }
-    for (int id : {0, 99, 101, 104, 196, -1})
+    for (int id : {0, 99, 101, 104, 196, 201, -1})
         EXPECT_EQ(BuiltInDialog(id), nullptr) << id;
 }
 
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(AllDialogs, DialogSize,
                                          SizeCase{116, 279, 49, false}, SizeCase{120, 255, 103, false},
                                          SizeCase{123, 386, 193, true}, SizeCase{135, 386, 193, true},
                                          SizeCase{136, 386, 193, true}, SizeCase{194, 301, 171, true},
-                                         SizeCase{195, 386, 193, true}),
+                                         SizeCase{195, 386, 193, true}, SizeCase{200, 320, 248, false}),
                          [](const testing::TestParamInfo<SizeCase>& info) { return std::to_string(info.param.id); });
 
 TEST(DialogTemplates, ControlIdsAreUniqueAndControlsLieInsideTheirDialog)

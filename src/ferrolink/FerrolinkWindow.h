@@ -1,0 +1,91 @@
+#pragma once
+// Ferrolink's one window: the site folder from the command line, saved destinations
+// (name, protocol, server, port, user, remote folder; in the settings, never a secret),
+// Test Connection, Publish with progress and Cancel, and a summary at the end. The
+// publish runs on a worker thread; its questions come back to this thread.
+
+#include "ferrolink/FerrolinkPrompter.h"
+#include "publish/Publish.h"
+#include "ui/GradientDialog.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QSettings;
+class QThread;
+
+namespace kestrune::ferrolink {
+
+class FerrolinkWindow final : public GradientDialog
+{
+    Q_OBJECT
+public:
+    // settings holds the saved destinations (group "Destinations").
+    FerrolinkWindow(const QString& siteFolder, QSettings& settings, FerrolinkPrompter& prompter, SecretStore& store,
+                    QWidget* parent = nullptr);
+    ~FerrolinkWindow() override;
+
+    bool IsBusy() const { return m_worker != nullptr; }
+    // The text of the progress lines (for tests).
+    QString StatusText() const;
+
+    // The worker's questions and progress, run on this window's thread.
+    bool AskOnWindow(int stringId, const QString& text);
+    void ShowProgress(const publish::PublishProgress& progress);
+    bool CancelRequested() const { return m_cancel.load(); }
+
+public slots:
+    void reject() override;
+
+private slots:
+    void OnSavedChosen(int index);
+    void OnProtocolChosen(int index);
+    void OnSave();
+    void OnDelete();
+    void OnBrowseKey();
+    void OnTest();
+    void OnPublish();
+    void OnCancel();
+
+private:
+    void LoadSavedList(const QString& select);
+    bool ReadForm(publish::PublishOptions& options);
+    bool ObtainSecret(publish::PublishOptions& options);
+    void Start(publish::PublishOptions options, bool testOnly);
+    void Finished(const publish::PublishResult& result, bool testOnly);
+    void SetBusy(bool busy);
+    bool ConfirmClearText(const publish::PublishOptions& options);
+    QString SecretKey(const publish::Destination& destination) const;
+    std::optional<publish::Destination> SavedDestination(const QString& name) const;
+    QLineEdit* Edit(int control) const;
+    // A box with the text of stringId, each "%s" filled with the next of args.
+    void Tell(int stringId, BoxIcon icon, const QStringList& args = {});
+    bool Ask(int stringId, BoxIcon icon, const QStringList& args = {});
+
+    QString m_siteFolder;
+    QSettings& m_settings;
+    FerrolinkPrompter& m_prompter;
+    SecretStore& m_store;
+    QComboBox* m_saved = nullptr;
+    QComboBox* m_protocol = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QThread* m_worker = nullptr;
+    std::atomic<bool> m_cancel{false};
+    QElapsedTimer m_clock;
+    bool m_keyringWarned = false;
+    bool m_preparing = false; // reading the form and the keyring before a run
+    bool m_closing = false;   // destroyed while the worker runs: every question is answered No
+};
+
+// "text" with each "%s" replaced by the next argument.
+QString FillArgs(QString text, const QStringList& args);
+
+} // namespace kestrune::ferrolink

@@ -1,0 +1,434 @@
+// Ferrolink's window driven as a person would, with the questions answered through
+// its prompter and the keyring replaced by one in memory, publishing to real servers
+// on 127.0.0.1.
+
+#include "TestServers.h"
+
+#include "ferrolink/FerrolinkPrompter.h"
+#include "ferrolink/FerrolinkWindow.h"
+#include "publish/Manifest.h"
+#include "res/ControlIds.h"
+#include "res/StringTable.h"
+#include "ui/LayoutHelpers.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+using namespace kestrune;
+using namespace kestrune::ferrolink;
+using kestrune::publish::test::FilesUnder;
+using kestrune::publish::test::ReadFile;
+using kestrune::publish::test::SftpServer;
+using kestrune::publish::test::TempFolder;
+using kestrune::publish::test::WriteFile;
+namespace id = kestrune::res::ctl::ferrolink;
+
+namespace {
+
+class RecordingPrompter final : public FerrolinkPrompter
+{
+public:
+    MessageAnswer Message(QWidget*, int stringId, const QString& text, BoxIcon, MessageButtons buttons) override
+    {
+        asked.push_back(stringId);
+        texts.push_back(text);
+        if (buttons == MessageButtons::Ok)
+            return MessageAnswer::Ok;
+        const auto answer = answers.find(stringId);
+        return answer == answers.end() ? MessageAnswer::Yes : answer->second;
+    }
+    std::optional<QString> AskSecret(QWidget*, const QString&) override
+    {
+        ++secretQuestions;
+        return secret;
+    }
+    QString OpenFile(QWidget*, const QString&) override { return {}; }
+
+    bool Saw(int stringId) const { return std::find(asked.begin(), asked.end(), stringId) != asked.end(); }
+    QString All() const { return texts.join(QLatin1Char('\n')); }
+
+    std::map<int, MessageAnswer> answers; // questions not listed are answered Yes
+    std::vector<int> asked;
+    QStringList texts;
+    int secretQuestions = 0;
+    QString secret;
+};
+
+class MemoryStore final : public SecretStore
+{
+public:
+    Status Read(const QString& key, QString& secret) override
+    {
+        if (unavailable)
+            return Status::Unavailable;
+        if (!secrets.count(key))
+            return Status::NotFound;
+        secret = secrets[key];
+        return Status::Ok;
+    }
+    Status Write(const QString& key, const QString& secret) override
+    {
+        if (unavailable)
+            return Status::Unavailable;
+        secrets[key] = secret;
+        return Status::Ok;
+    }
+    Status Remove(const QString& key) override
+    {
+        secrets.erase(key);
+        return unavailable ? Status::Unavailable : Status::Ok;
+    }
+    bool unavailable = false;
+    std::map<QString, QString> secrets;
+};
+
+} // namespace
+
+class FerrolinkWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempFolder> home_;
+    QString site_;
+    QString ini_;
+
+    static void Fill(FerrolinkWindow& w, int control, const QString& text)
+    {
+        Control<QLineEdit>(&w, control)->setText(text);
+    }
+    static void Click(FerrolinkWindow& w, int control)
+    {
+        auto* button = Control<QAbstractButton>(&w, control);
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void PublishAndWait(FerrolinkWindow& w)
+    {
+        Click(w, id::kPublish);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+    }
+    // The SFTP server's "www" folder, logging in as "nobody" with the server's key
+    // (or, without it, with whatever password is typed).
+    static void FillSftp(FerrolinkWindow& w, const SftpServer& server, bool withKey)
+    {
+        Control<QComboBox>(&w, id::kProtocol)->setCurrentIndex(0); // SFTP
+        Fill(w, id::kHost, QStringLiteral("127.0.0.1"));
+        Fill(w, id::kPort, QString::number(server.port()));
+        Fill(w, id::kUser, QStringLiteral("nobody"));
+        Fill(w, id::kFolder, QString::fromStdString(server.storage("www")));
+        Fill(w, id::kKeyFile, withKey ? QString::fromStdString(server.clientKey()) : QString());
+    }
+    void TrustSftp(const SftpServer& server)
+    {
+        WriteFile(home_->path() + "/.ssh/known_hosts", server.knownHostsLine() + "\n");
+    }
+    void ExpectServerHoldsSite(const std::map<std::string, std::string>& remote)
+    {
+        std::map<std::string, std::string> files = remote;
+        QVERIFY(files.count(publish::kManifestName));
+        files.erase(publish::kManifestName);
+        QVERIFY(files == FilesUnder(site_.toStdString()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Nothing of this test may reach the user's own settings.
+        const QString settings = QDir::tempPath() + QStringLiteral("/kestrune-ferrolink-test-settings");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+    }
+
+    void init()
+    {
+        home_ = std::make_unique<TempFolder>();
+        qputenv("HOME", QByteArray::fromStdString(home_->path()));
+        qunsetenv("SSH_AUTH_SOCK");
+        site_ = QString::fromStdString(home_->path() + "/site");
+        ini_ = QString::fromStdString(home_->path() + "/ferrolink.ini");
+        WriteFile(home_->path() + "/site/index.htm", "<html>home</html>\n");
+        WriteFile(home_->path() + "/site/media/clip.mp4", std::string(200 * 1024, 'c'));
+    }
+
+    // SFTP with a key: the unknown server's fingerprint is shown and, once trusted,
+    // remembered in known_hosts; the destination is saved without a secret; a second
+    // publish asks nothing and sends nothing.
+    void sftpTrustsTheHostOncePublishesThenSendsNothing()
+    {
+        SftpServer server;
+        QVERIFY(server.running());
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        MemoryStore store;
+        FerrolinkWindow w(site_, settings, prompter, store);
+        Fill(w, id::kName, QStringLiteral("web"));
+        FillSftp(w, server, true);
+        Click(w, id::kSave);
+        QCOMPARE(Control<QComboBox>(&w, id::kSaved)->currentText(), QStringLiteral("web"));
+
+        // Test Connection meets the unknown server first; the publish then asks nothing.
+        Click(w, id::kTest);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+        QCOMPARE(prompter.asked, (std::vector<int>{res::IDS_FERRO_UNKNOWN_HOST, res::IDS_FERRO_TEST_OK}));
+        QVERIFY(prompter.All().contains(QString::fromStdString(server.fingerprint())));
+        QVERIFY(server.files("www").empty());
+
+        prompter.asked.clear();
+        prompter.texts.clear();
+        PublishAndWait(w);
+        QCOMPARE(prompter.asked, std::vector<int>{res::IDS_FERRO_DONE});
+        QVERIFY2(prompter.texts.back().contains(QStringLiteral("Uploaded: 2 (")), qPrintable(prompter.texts.back()));
+        ExpectServerHoldsSite(server.files("www"));
+        QCOMPARE(QString::fromStdString(ReadFile(home_->path() + "/.ssh/known_hosts")),
+                 QString::fromStdString(server.knownHostsLine()));
+        QCOMPARE(prompter.secretQuestions, 0);
+        QVERIFY(store.secrets.empty());
+
+        prompter.asked.clear();
+        prompter.texts.clear();
+        PublishAndWait(w);
+        QCOMPARE(prompter.asked, std::vector<int>{res::IDS_FERRO_DONE});
+        QVERIFY2(prompter.texts.back().contains(QStringLiteral("Uploaded: 0 (")), qPrintable(prompter.texts.back()));
+        QVERIFY(prompter.texts.back().contains(QStringLiteral("Unchanged: 2")));
+        ExpectServerHoldsSite(server.files("www"));
+    }
+
+    // A publish that cannot log in or may not trust the server ends with the failure
+    // shown, never the summary, and nothing on the server.
+    void failuresAreShownNotSuccess_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("knownBefore");
+        QTest::addColumn<bool>("changeKey");
+        QTest::addColumn<bool>("trustAnswer");
+        QTest::addColumn<bool>("hostQuestion");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("failure");
+        const int publish = id::kPublish;
+        const int failed = res::IDS_FERRO_FAILED;
+        QTest::newRow("wrong password") << false << true << false << true << false << publish << failed;
+        QTest::newRow("unknown host refused") << true << false << false << false << true << publish << failed;
+        QTest::newRow("changed host key") << true << true << true << true << false << publish << failed;
+        QTest::newRow("test, wrong password")
+            << false << true << false << true << false << id::kTest << int(res::IDS_FERRO_TEST_FAILED);
+    }
+    void failuresAreShownNotSuccess()
+    {
+        QFETCH(bool, withKey);
+        QFETCH(bool, knownBefore);
+        QFETCH(bool, changeKey);
+        QFETCH(bool, trustAnswer);
+        QFETCH(bool, hostQuestion);
+        QFETCH(int, button);
+        QFETCH(int, failure);
+        SftpServer server;
+        QVERIFY(server.running());
+        if (knownBefore)
+            TrustSftp(server);
+        if (changeKey)
+            QVERIFY(server.changeHostKey());
+        const std::string knownHosts = knownBefore ? ReadFile(home_->path() + "/.ssh/known_hosts") : "";
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        prompter.answers[res::IDS_FERRO_UNKNOWN_HOST] = trustAnswer ? MessageAnswer::Yes : MessageAnswer::No;
+        MemoryStore store;
+        FerrolinkWindow w(site_, settings, prompter, store);
+        FillSftp(w, server, withKey);
+        if (!withKey)
+            Fill(w, id::kPassword, QStringLiteral("wrong-password"));
+
+        Click(w, button);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+        QCOMPARE(prompter.Saw(res::IDS_FERRO_UNKNOWN_HOST), hostQuestion);
+        QVERIFY2(!prompter.Saw(res::IDS_FERRO_DONE) && !prompter.Saw(res::IDS_FERRO_TEST_OK),
+                 qPrintable(prompter.All()));
+        QCOMPARE(prompter.asked.back(), failure);
+        QVERIFY(!prompter.All().contains(QStringLiteral("wrong-password")));
+        QVERIFY(server.files("www").empty());
+        // A refused or changed key is not written to known_hosts.
+        const std::string knownHostsFile = home_->path() + "/.ssh/known_hosts";
+        const std::string after = std::filesystem::exists(knownHostsFile) ? ReadFile(knownHostsFile) : "";
+        QCOMPARE(QString::fromStdString(after), QString::fromStdString(knownHosts));
+    }
+
+    // Files gone from the site are listed before anything happens; No keeps them on
+    // the server, Yes removes them.
+    void removalsAreListedAndNeedConsent()
+    {
+        SftpServer server;
+        QVERIFY(server.running());
+        TrustSftp(server);
+        WriteFile(site_.toStdString() + "/old.htm", "gone soon\n");
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        MemoryStore store;
+        FerrolinkWindow w(site_, settings, prompter, store);
+        FillSftp(w, server, true);
+        PublishAndWait(w);
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_DONE));
+        QVERIFY(server.files("www").count("old.htm"));
+
+        std::filesystem::remove(site_.toStdString() + "/old.htm");
+        Control<QCheckBox>(&w, id::kRemoveDeleted)->setChecked(true);
+        prompter.answers[res::IDS_FERRO_CONFIRM_REMOVE] = MessageAnswer::No;
+        PublishAndWait(w);
+        QVERIFY(prompter.Saw(res::IDS_FERRO_CONFIRM_REMOVE));
+        QVERIFY(prompter.All().contains(QStringLiteral("old.htm")));
+        QVERIFY(prompter.asked.back() != int(res::IDS_FERRO_DONE));
+        QVERIFY(server.files("www").count("old.htm"));
+
+        prompter.answers[res::IDS_FERRO_CONFIRM_REMOVE] = MessageAnswer::Yes;
+        PublishAndWait(w);
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_DONE));
+        QVERIFY(prompter.texts.back().contains(QStringLiteral("Removed: 1")));
+        ExpectServerHoldsSite(server.files("www"));
+    }
+
+    // Cancel while the run is sending (the server takes a file in about two seconds):
+    // it ends as cancelled, not as a success, and the next run completes the site.
+    void cancelMidRunThenTheNextRunCompletes()
+    {
+        publish::test::FtpServer server(true, 2 << 20);
+        QVERIFY(server.running());
+        WriteFile(site_.toStdString() + "/big.bin", std::string(4 << 20, 'b'));
+        for (int i = 0; i < 20; ++i)
+            WriteFile(site_.toStdString() + "/z/page" + std::to_string(i) + ".htm", "page\n");
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        MemoryStore store;
+        FerrolinkWindow w(site_, settings, prompter, store);
+        Control<QComboBox>(&w, id::kProtocol)->setCurrentIndex(1); // FTPS
+        Fill(w, id::kHost, QStringLiteral("127.0.0.1"));
+        Fill(w, id::kPort, QString::number(server.port()));
+        Fill(w, id::kUser, QStringLiteral("anonymous"));
+        Fill(w, id::kPassword, QString::fromStdString(server.password()));
+        Fill(w, id::kFolder, QStringLiteral("site/www"));
+
+        Click(w, id::kPublish);
+        QTRY_VERIFY_WITH_TIMEOUT(w.StatusText().contains(QStringLiteral("big.bin")), 30000);
+        Click(w, id::kCancel);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_CANCELLED));
+        QVERIFY(!prompter.Saw(res::IDS_FERRO_DONE));
+        QVERIFY(Control<QAbstractButton>(&w, id::kPublish)->isEnabled());
+        QVERIFY(!Control<QAbstractButton>(&w, id::kCancel)->isEnabled());
+
+        PublishAndWait(w);
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_DONE));
+        ExpectServerHoldsSite(server.files("www"));
+    }
+
+    // FTPS with a typed password and "remember" on: the password goes to the keyring
+    // and nowhere else, the confirmed certificate is kept with the destination, and a
+    // second window publishes without asking anything.
+    void passwordGoesToTheKeyringOnly()
+    {
+        publish::test::FtpServer server(true);
+        QVERIFY(server.running());
+        MemoryStore store;
+        {
+            QSettings settings(ini_, QSettings::IniFormat);
+            RecordingPrompter prompter;
+            FerrolinkWindow w(site_, settings, prompter, store);
+            Fill(w, id::kName, QStringLiteral("ftps site"));
+            Control<QComboBox>(&w, id::kProtocol)->setCurrentIndex(1); // FTPS
+            Fill(w, id::kHost, QStringLiteral("127.0.0.1"));
+            Fill(w, id::kPort, QString::number(server.port()));
+            Fill(w, id::kUser, QStringLiteral("anonymous"));
+            Fill(w, id::kPassword, QString::fromStdString(server.password()));
+            Fill(w, id::kFolder, QStringLiteral("site/www"));
+            Control<QCheckBox>(&w, id::kRemember)->setChecked(true);
+            Click(w, id::kSave);
+            PublishAndWait(w);
+            QVERIFY2(prompter.Saw(res::IDS_FERRO_UNKNOWN_CERT), qPrintable(prompter.All()));
+            QVERIFY(prompter.All().contains(QString::fromStdString(server.pin())));
+            QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_DONE));
+        }
+        ExpectServerHoldsSite(server.files("www"));
+        QCOMPARE(store.secrets.size(), std::size_t(1));
+        QCOMPARE(store.secrets.begin()->second, QString::fromStdString(server.password()));
+        const std::string saved = ReadFile(ini_.toStdString());
+        QVERIFY2(saved.find(server.password()) == std::string::npos, saved.c_str());
+        QVERIFY(saved.find(server.pin().substr(8)) != std::string::npos);
+
+        WriteFile(home_->path() + "/site/index.htm", "<html>home, again</html>\n");
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        FerrolinkWindow w(site_, settings, prompter, store);
+        QCOMPARE(Control<QLineEdit>(&w, id::kName)->text(), QStringLiteral("ftps site"));
+        QVERIFY(Control<QLineEdit>(&w, id::kPassword)->text().isEmpty());
+        PublishAndWait(w);
+        QCOMPARE(prompter.asked, std::vector<int>{res::IDS_FERRO_DONE});
+        QCOMPARE(prompter.secretQuestions, 0);
+        ExpectServerHoldsSite(server.files("www"));
+    }
+
+    // Plain FTP: the warning comes first and No stops before any password is asked.
+    // With no keyring service the password is asked at every publish, and the user is
+    // told once why.
+    void plainFtpWarnsAndWithoutAKeyringAsksEachTime()
+    {
+        publish::test::FtpServer server(false);
+        QVERIFY(server.running());
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        prompter.secret = QString::fromStdString(server.password());
+        MemoryStore store;
+        store.unavailable = true;
+        FerrolinkWindow w(site_, settings, prompter, store);
+        Control<QComboBox>(&w, id::kProtocol)->setCurrentIndex(2); // plain FTP
+        Fill(w, id::kHost, QStringLiteral("127.0.0.1"));
+        Fill(w, id::kPort, QString::number(server.port()));
+        Fill(w, id::kUser, QStringLiteral("anonymous"));
+        Fill(w, id::kFolder, QStringLiteral("site/www"));
+        Control<QCheckBox>(&w, id::kRemember)->setChecked(true);
+
+        prompter.answers[res::IDS_FERRO_CLEARTEXT] = MessageAnswer::No;
+        Click(w, id::kPublish);
+        QVERIFY(!w.IsBusy());
+        QCOMPARE(prompter.asked, std::vector<int>{res::IDS_FERRO_CLEARTEXT});
+        QCOMPARE(prompter.secretQuestions, 0);
+
+        prompter.answers.clear();
+        PublishAndWait(w);
+        QVERIFY(prompter.Saw(res::IDS_FERRO_NO_KEYRING));
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_DONE));
+        PublishAndWait(w);
+        QCOMPARE(prompter.secretQuestions, 2);
+        QCOMPARE(std::count(prompter.asked.begin(), prompter.asked.end(), int(res::IDS_FERRO_NO_KEYRING)), 1);
+        ExpectServerHoldsSite(server.files("www"));
+    }
+
+    // The real keyring store on a machine without a keyring service: it says so (the
+    // window then asks each time) and keeps the secret nowhere else, not in a file.
+    void keychainWithoutAServiceKeepsNothing()
+    {
+        const std::string config = home_->path() + "/config";
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home_->path() + "/data"));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString("unix:path=" + home_->path() + "/no-bus"));
+        KeychainStore store;
+        QCOMPARE(store.Write(QStringLiteral("sftp://me@127.0.0.1"), QStringLiteral("kept-secret")),
+                 SecretStore::Status::Unavailable);
+        QString secret;
+        QCOMPARE(store.Read(QStringLiteral("sftp://me@127.0.0.1"), secret), SecretStore::Status::Unavailable);
+        QVERIFY(secret.isEmpty());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_->path()))
+            if (entry.is_regular_file())
+                QVERIFY2(ReadFile(entry.path().string()).find("kept-secret") == std::string::npos,
+                         entry.path().c_str());
+    }
+};
+
+QTEST_MAIN(FerrolinkWindowTest)
+#include "FerrolinkWindowTest.moc"
