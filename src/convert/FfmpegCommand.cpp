@@ -88,6 +88,51 @@ std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const st
             "+faststart", "-progress", "pipe:1", "-f", "mp4", FileUrl(output)};
 }
 
+std::string ConvertSettings::StreamCopyTag() const
+{
+    return "copy-faststart-q" + std::to_string(posterQuality) + "-v1";
+}
+
+std::vector<std::string> IndexToFrontArguments(const std::string& ffmpeg, const std::string& input,
+                                               const std::string& output)
+{
+    // The same streams the encoded copy would take; data and subtitle tracks (camera
+    // time codes, chapters) are left behind because a browser has no use for them and
+    // some do not fit in MP4. The picture's rotation travels with its stream.
+    return {ffmpeg,
+            "-hide_banner",
+            "-nostdin",
+            "-nostats",
+            "-loglevel",
+            "level+info",
+            "-y",
+            "-protocol_whitelist",
+            "file",
+            "-format_whitelist",
+            kInputFormatAllowList,
+            "-i",
+            FileUrl(input),
+            "-map",
+            "0:v:0",
+            "-map",
+            "0:a:0?",
+            "-map_metadata",
+            "-1",
+            "-map_chapters",
+            "-1",
+            "-sn",
+            "-dn",
+            "-c",
+            "copy",
+            "-movflags",
+            "+faststart",
+            "-progress",
+            "pipe:1",
+            "-f",
+            "mp4",
+            FileUrl(output)};
+}
+
 std::vector<std::string> PosterArguments(const std::string& ffmpeg, const std::string& video, const std::string& output,
                                          double atSeconds, const ConvertSettings& settings)
 {

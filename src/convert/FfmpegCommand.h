@@ -26,6 +26,9 @@ struct ConvertSettings
 
     // Everything above in one text, part of the cache key: other settings, other files.
     std::string Tag() const;
+    // The same for a copy whose streams are only moved into a new MP4: the encoder
+    // settings do not change it, the poster's quality does.
+    std::string StreamCopyTag() const;
 };
 
 // ffmpeg reads outside files named by the user, and some container formats name
@@ -37,6 +40,12 @@ extern const char* const kInputFormatAllowList;
 // number of threads this one ffmpeg may use (at least 1).
 std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const std::string& input,
                                              const std::string& output, const ConvertSettings& settings, int threads);
+
+// ffmpeg ... input -> output: the first picture and sound streams copied unchanged
+// into an MP4 whose index stands before the media data. For sources whose codecs the
+// browsers play already; seconds even for a large file, since nothing is decoded.
+std::vector<std::string> IndexToFrontArguments(const std::string& ffmpeg, const std::string& input,
+                                               const std::string& output);
 
 // ffmpeg ... one JPEG frame of video taken at atSeconds, written to output.
 std::vector<std::string> PosterArguments(const std::string& ffmpeg, const std::string& video, const std::string& output,

@@ -97,7 +97,8 @@ std::size_t FfmpegCopyMaker::Add(const PlayableRequest& request)
         return index;
     }
     if (const auto id = IdentifySource(request.source))
-        job.key = CacheKey(*id, m_options.settings.Tag());
+        job.key = CacheKey(*id, request.method == CopyMethod::MoveIndexToFront ? m_options.settings.StreamCopyTag()
+                                                                               : m_options.settings.Tag());
 
     // The same video twice in one site is converted once; the second copy waits for it.
     if (!job.key.empty()) {
@@ -310,7 +311,9 @@ bool FfmpegCopyMaker::Convert(std::size_t index, const PlayableRequest& request,
     ProgressParser progress;
     ErrorLog log;
     const ProcessResult converted = RunProcess(
-        ConversionArguments(m_ffmpeg, request.source, video, m_options.settings, threads),
+        request.method == CopyMethod::MoveIndexToFront
+            ? IndexToFrontArguments(m_ffmpeg, request.source, video)
+            : ConversionArguments(m_ffmpeg, request.source, video, m_options.settings, threads),
         [&](std::string_view bytes) {
             progress.Feed(bytes);
             const auto duration = log.Duration();

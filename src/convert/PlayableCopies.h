@@ -14,12 +14,24 @@
 
 namespace kestrune {
 
+// How the playable copy is made from the source.
+enum class CopyMethod
+{
+    // Encoded again as H.264 and AAC: the browsers cannot play the source's codecs.
+    Encode,
+    // The source's streams copied unchanged into an MP4 with its index at the front:
+    // the codecs play everywhere, only the index sits at the end of the file, so that a
+    // browser would have to fetch the whole file before the first picture.
+    MoveIndexToFront,
+};
+
 struct PlayableRequest
 {
     std::string source;    // the video as the user gave it
     std::string videoOut;  // the MP4 copy to make, e.g. D/Holiday_0.play.mp4
     std::string posterOut; // its poster, e.g. D/Holiday_0.poster.jpg
     std::string label;     // how progress names it (the copy's name in the site)
+    CopyMethod method = CopyMethod::Encode;
 };
 
 enum class PlayableStep

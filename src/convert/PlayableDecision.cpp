@@ -6,19 +6,37 @@
 
 namespace kestrune {
 
-bool BrowserPlaysAsIs(const std::string& videoPath)
+namespace {
+
+media::PlaybackRoute RouteOf(const std::string& videoPath)
 {
     // The codecs the header names decide, not the file name: a ".mp4" may hold HEVC and
-    // a ".mkv" H.264. An MP4 whose index sits at the end also gets a copy, so that
-    // playback starts before the whole file has arrived.
+    // a ".mkv" H.264.
     media::MediaInfo info;
     const bool readable = media::ReadMediaInfo(videoPath, info);
-    return media::DecidePlayback(readable, info) == media::PlaybackRoute::PlayAsIs;
+    return media::DecidePlayback(readable, info);
 }
 
-bool NeedsPlayableCopy(const std::string& videoPath)
+} // namespace
+
+bool BrowserPlaysAsIs(const std::string& videoPath)
 {
-    return VideoKindOf(videoPath) == VideoKind::MediaPlayer && !BrowserPlaysAsIs(videoPath);
+    return RouteOf(videoPath) == media::PlaybackRoute::PlayAsIs;
+}
+
+std::optional<CopyMethod> PlayableCopyFor(const std::string& videoPath)
+{
+    if (VideoKindOf(videoPath) != VideoKind::MediaPlayer)
+        return std::nullopt;
+    switch (RouteOf(videoPath)) {
+    case media::PlaybackRoute::PlayAsIs:
+        return std::nullopt;
+    case media::PlaybackRoute::MoveIndexToFront:
+        return CopyMethod::MoveIndexToFront;
+    case media::PlaybackRoute::Convert:
+        break;
+    }
+    return CopyMethod::Encode;
 }
 
 } // namespace kestrune

@@ -54,6 +54,9 @@ constexpr const char* kOriginalEnd = "_ORIGINAL_PLAYER_BLOCK_END_";
 // the time-left estimate, which corrects itself as the run goes.
 constexpr std::uint64_t kConversionWeightPerByte = 100;
 constexpr std::uint64_t kMinConversionWeight = std::uint64_t{1} << 26;
+// Moving an index to the front reads and writes the file once, about twice a copy.
+constexpr std::uint64_t kIndexMoveWeightPerByte = 2;
+constexpr std::uint64_t kMinIndexMoveWeight = std::uint64_t{1} << 22;
 // The Flash emulator's folder, in the templates folder and in a site.
 constexpr const char* kFlashEmulatorFolder = "ruffle";
 
@@ -172,13 +175,18 @@ bool TemplateTakesPlayableCopy(const std::string& text)
 }
 
 // Whether the run will ask for a playable copy of this video.
-bool WantsPlayableCopy(const SiteContext& ctx, const std::string& source, const std::string& templateText)
+std::optional<CopyMethod> WantedPlayableCopy(const SiteContext& ctx, const std::string& source,
+                                             const std::string& templateText)
 {
-    return ctx.playable && NeedsPlayableCopy(source) && TemplateTakesPlayableCopy(templateText);
+    if (!ctx.playable || !TemplateTakesPlayableCopy(templateText))
+        return std::nullopt;
+    return PlayableCopyFor(source);
 }
 
-std::uint64_t ConversionWeight(const std::string& source)
+std::uint64_t ConversionWeight(const std::string& source, CopyMethod method)
 {
+    if (method == CopyMethod::MoveIndexToFront)
+        return std::max(kMinIndexMoveWeight, RegularFileSize(source) * kIndexMoveWeightPerByte);
     return std::max(kMinConversionWeight, RegularFileSize(source) * kConversionWeightPerByte);
 }
 
@@ -423,13 +431,14 @@ void PlanSiteBytes(const Project& project, SiteContext& ctx)
     if (ctx.playable && ctx.playable->MissingProgram().empty()) {
         for (int i = 0; i < project.GetVideoCount(); ++i) {
             const std::string source = MakeSeparatorsNative(project.GetVideoFile(i));
-            if (!NeedsPlayableCopy(source))
+            const std::optional<CopyMethod> method = PlayableCopyFor(source);
+            if (!method)
                 continue;
             std::string text;
             const std::string embed = EmbedTemplatePath(templates, source);
             SilentReporter silent;
             if (!embed.empty() && ReadTemplateFile(embed, text, silent) && TemplateTakesPlayableCopy(text))
-                ctx.workPlanned += ConversionWeight(source);
+                ctx.workPlanned += ConversionWeight(source, *method);
         }
     }
     ctx.planned = true;
@@ -581,7 +590,7 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
         ReplaceAll(text, kVideoFileName, copyName);
         const std::string pagePath = dest + MakeVideoPageName(source, i);
 
-        if (WantsPlayableCopy(ctx, source, text)) {
+        if (const std::optional<CopyMethod> method = WantedPlayableCopy(ctx, source, text)) {
             if (const std::string missing = ctx.playable->MissingProgram(); !missing.empty()) {
                 ctx.missingProgram = missing;
             } else {
@@ -599,9 +608,10 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
                 request.videoOut = dest + page.playableName;
                 request.posterOut = dest + page.posterName;
                 request.label = copyName;
+                request.method = *method;
                 page.request = ctx.playable->Add(request);
                 ctx.conversionWeights.resize(std::max(ctx.conversionWeights.size(), page.request + 1), 0);
-                ctx.conversionWeights[page.request] = ConversionWeight(source);
+                ctx.conversionWeights[page.request] = ConversionWeight(source, *method);
                 pending.push_back(std::move(page));
                 continue;
             }

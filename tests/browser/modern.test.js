@@ -39,8 +39,9 @@ const VIDEOS = [
     },
     {
         name: 'phone.mov',
-        make: ['-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-c:a', 'aac',
-            '-metadata:s:v', 'rotate=90'],
+        make: ['-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-c:a', 'aac'],
+        // This ffmpeg writes a display matrix only when it copies the stream.
+        then: ['-c', 'copy', '-metadata:s:v', 'rotate=90'],
         width: 240,
         height: 320,
         codec: 'h264',
@@ -64,6 +65,11 @@ before(async () => {
         tools.runOrThrow('ffmpeg', ['-nostdin', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i',
             'testsrc=size=320x240:rate=25', '-f', 'lavfi', '-i', 'sine=duration=2', '-t', '2', '-map', '0:v',
             '-map', '1:a', ...v.make, v.file]);
+        if (v.then) {
+            const step = path.join(mediaDir, `step-${v.name}`);
+            fs.renameSync(v.file, step);
+            tools.runOrThrow('ffmpeg', ['-nostdin', '-loglevel', 'error', '-y', '-i', step, ...v.then, v.file]);
+        }
     }
     const project = path.join(work, 'modern.ksp');
     tools.writeProject(project, {
@@ -88,8 +94,8 @@ after(async () => {
 // What ffprobe says of a file's first video stream.
 function videoCodec(file) {
     const result = tools.runOrThrow('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries',
-        'stream=codec_name', '-of', 'csv=p=0', file]);
-    return result.stdout.trim();
+        'stream=codec_name', '-of', 'default=noprint_wrappers=1:nokey=1', file]);
+    return result.stdout.trim().split('\n')[0];
 }
 
 VIDEOS.forEach((v, i) => {
@@ -114,7 +120,7 @@ VIDEOS.forEach((v, i) => {
                 await new Promise((resolve) => setTimeout(resolve, 600));
                 return { width: el.videoWidth, height: el.videoHeight, src: el.currentSrc, advanced: el.currentTime > start };
             });
-            assert.deepEqual([state.width, state.height], [v.width, v.height]);
+            assert.deepEqual([state.width, state.height], [v.width, v.height], `size of ${state.src}`);
             assert.ok(state.advanced, 'the video does not play');
 
             // Played from a file whose video was not encoded again.
@@ -127,10 +133,21 @@ VIDEOS.forEach((v, i) => {
     });
 });
 
-test('the WebM plays from its copy; the camera MP4 from a copy with its index first', () => {
+// The packets of a file's first picture stream as one digest: equal digests mean the
+// stream was copied, not encoded again.
+function pictureDigest(file) {
+    return tools.runOrThrow('ffmpeg', ['-nostdin', '-loglevel', 'error', '-i', file, '-map', '0:v:0', '-c', 'copy',
+        '-f', 'md5', '-']).stdout.trim();
+}
+
+test('the WebM plays from its copy; the MP4 and the MOV from stream copies with the index first', () => {
     assert.ok(!fs.existsSync(path.join(site, 'browser_2.play.mp4')), 'the WebM was converted');
-    const copy = fs.readFileSync(path.join(site, 'camera_0.play.mp4'));
-    const moov = copy.indexOf('moov');
-    const mdat = copy.indexOf('mdat');
-    assert.ok(moov > 0 && mdat > 0 && moov < mdat, 'the index of camera_0.play.mp4 is not at the front');
+    for (const [i, v] of [[0, VIDEOS[0]], [1, VIDEOS[1]]]) {
+        const name = `${path.parse(v.name).name}_${i}.play.mp4`;
+        const copy = fs.readFileSync(path.join(site, name));
+        const moov = copy.indexOf('moov');
+        const mdat = copy.indexOf('mdat');
+        assert.ok(moov > 0 && mdat > 0 && moov < mdat, `the index of ${name} is not at the front`);
+        assert.equal(pictureDigest(path.join(site, name)), pictureDigest(v.file), `${name} was encoded again`);
+    }
 });

@@ -6,6 +6,7 @@
 #include "convert/FfmpegCommand.h"
 #include "convert/FfmpegCopyMaker.h"
 #include "convert/Subprocess.h"
+#include "media/MediaInfo.h"
 
 #include "support/Files.h"
 
@@ -258,6 +259,78 @@ TEST_F(ConvertTest, EachKindOfSourceGivesABrowserReadyCopyAndPoster)
     }
     std::sort(expectedFiles.begin(), expectedFiles.end());
     EXPECT_EQ(ListFolder(site), expectedFiles) << "no temporary file is left";
+}
+
+// A stream's packets as one digest: equal digests mean the stream was copied, not
+// encoded again.
+std::string StreamDigest(const std::string& file, const std::string& stream)
+{
+    std::string out;
+    RunProcess({Ffmpeg(), "-hide_banner", "-loglevel", "error", "-nostdin", "-i", "file:" + file, "-map", stream, "-c",
+                "copy", "-f", "md5", "-"},
+               [&](std::string_view b) { out += b; }, {});
+    return out;
+}
+
+TEST_F(ConvertTest, IndexMovedToTheFrontKeepsEveryStreamAsItWas)
+{
+    // A camera's MP4 (index written last) and a phone's MOV recorded upright: H.264 and
+    // AAC play everywhere, so only the index moves; the picture keeps its rotation.
+    const std::vector<std::string> sources = {"-f",      "lavfi",     "-i",       "testsrc=size=160x96:rate=10",
+                                              "-f",      "lavfi",     "-i",       "sine=sample_rate=22050",
+                                              "-t",      "1",         "-c:v",     "libx264",
+                                              "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                              "-c:a",    "aac"};
+    std::vector<std::string> camera = sources;
+    camera.push_back("file:" + media + "camera.mp4");
+    MakeClip(camera);
+    MakeClip({"-i", "file:" + media + "camera.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90",
+              "file:" + media + "phone.mov"});
+    ASSERT_NE(TopLevelBoxes(media + "camera.mp4").back(), "mdat") << "the source must have its index at the end";
+
+    struct Case
+    {
+        const char* file;
+        int displayWidth;
+        int displayHeight;
+    };
+    const Case cases[] = {{"camera.mp4", 160, 96}, {"phone.mov", 96, 160}};
+    for (const bool cache : {false, true}) {
+        SCOPED_TRACE(cache ? "through the cache" : "beside the page");
+        fs::remove_all(site);
+        fs::create_directory(site);
+        FfmpegCopyMaker maker(Options(cache));
+        for (const Case& c : cases) {
+            PlayableRequest request = Request(media + c.file, site, fs::path(c.file).stem().string());
+            request.method = CopyMethod::MoveIndexToFront;
+            maker.Add(request);
+        }
+        WaitAll(maker);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.file);
+            ASSERT_EQ(maker.Status()[i].step, PlayableStep::Done) << maker.Status()[i].message;
+            const std::string copy = site + fs::path(c.file).stem().string() + ".play.mp4";
+            const std::vector<std::string> boxes = TopLevelBoxes(copy);
+            const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+            const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+            EXPECT_TRUE(moov < mdat && mdat != boxes.end()) << "the index stands before the media data";
+            EXPECT_EQ(StreamDigest(copy, "0:v:0"), StreamDigest(media + c.file, "0:v:0"));
+            EXPECT_EQ(StreamDigest(copy, "0:a:0"), StreamDigest(media + c.file, "0:a:0"));
+            EXPECT_FALSE(StreamDigest(copy, "0:v:0").empty());
+            media::MediaInfo info;
+            ASSERT_TRUE(media::ReadMediaInfo(copy, info));
+            EXPECT_EQ(info.size.width, c.displayWidth);
+            EXPECT_EQ(info.size.height, c.displayHeight);
+            EXPECT_FALSE(info.indexAtEnd);
+            EXPECT_EQ(ReadFile(site + fs::path(c.file).stem().string() + ".poster.jpg").substr(0, 3), "\xFF\xD8\xFF");
+        }
+    }
+    // The encoded copy of the same source is another file: neither is served for the other.
+    FfmpegCopyMaker maker(Options(true));
+    maker.Add(Request(media + "camera.mp4", site, "encoded"));
+    WaitAll(maker);
+    EXPECT_EQ(maker.Conversions(), 1);
 }
 
 TEST_F(ConvertTest, SourcesFfmpegCannotConvertFailAndLeaveNothing)

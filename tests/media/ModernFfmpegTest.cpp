@@ -135,8 +135,13 @@ TEST_P(ModernFiles, DisplaySizeCodecsAndRoute)
     EXPECT_EQ(info.audioCodec, m.audio);
     EXPECT_EQ(media::DecidePlayback(readable, info), m.route)
         << "got " << media::PlaybackRouteName(media::DecidePlayback(readable, info));
-    // The site writer makes a playable copy exactly when the route is not "as it is".
-    EXPECT_EQ(NeedsPlayableCopy(path), m.route != PlaybackRoute::PlayAsIs);
+    // The site writer makes a playable copy exactly when the route is not "as it is":
+    // a stream copy when only the index must move, an encoded one otherwise.
+    const std::optional<CopyMethod> copy = PlayableCopyFor(path);
+    EXPECT_EQ(copy.has_value(), m.route != PlaybackRoute::PlayAsIs);
+    if (copy) {
+        EXPECT_EQ(*copy == CopyMethod::MoveIndexToFront, m.route == PlaybackRoute::MoveIndexToFront);
+    }
 }
 
 constexpr auto kPlay = PlaybackRoute::PlayAsIs;
@@ -157,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         Made{"phone_mov_rotated_90", "c.MOV", ONE_SECOND H264 AAC "{out}",
              "ffmpeg -nostdin -v error -y -i {in} -c copy -metadata:s:v rotate=90 {out}", "240x320", "avc1", "mp4a",
              kFront},
+        // QuickTime with its index first still moves into an MP4: Firefox refuses the type.
+        Made{"mov_index_first", "p.mov", ONE_SECOND H264 AAC "-movflags +faststart {out}", "", "320x240", "avc1",
+             "mp4a", kFront},
         Made{"phone_mp4_rotated_270", "d.mp4", ONE_SECOND H264 AAC "-movflags +faststart {out}",
              "ffmpeg -nostdin -v error -y -i {in} -c copy -metadata:s:v rotate=270 -movflags +faststart {out}",
              "240x320", "avc1", "mp4a", kPlay},
