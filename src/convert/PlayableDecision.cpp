@@ -1,8 +1,9 @@
 #include "convert/PlayableDecision.h"
 
+#include "base/AsciiText.h"
+#include "base/FileKinds.h"
 #include "media/MediaInfo.h"
 #include "media/PlaybackDecision.h"
-#include "site/SiteWriter.h"
 
 namespace kestrune {
 
@@ -14,7 +15,17 @@ media::PlaybackRoute RouteOf(const std::string& videoPath)
     // a ".mkv" H.264.
     media::MediaInfo info;
     const bool readable = media::ReadMediaInfo(videoPath, info);
-    return media::DecidePlayback(readable, info);
+    const media::PlaybackRoute route = media::DecidePlayback(readable, info);
+    // The site keeps the file under its own name, and browsers choose a player by the
+    // type that name gives (from file:// and from web servers alike): ISO media played
+    // as it is must be named as an MP4. A ".mov" or ".3gp" of playable codecs is given
+    // a stream copy named ".play.mp4" instead; Firefox refuses both types.
+    if (route == media::PlaybackRoute::PlayAsIs && info.container == media::Container::IsoMedia && info.hasVideo) {
+        const std::string_view extension = ExtensionOf(videoPath);
+        if (!EqualsIgnoringAsciiCase(extension, "mp4") && !EqualsIgnoringAsciiCase(extension, "m4v"))
+            return media::PlaybackRoute::MoveIndexToFront;
+    }
+    return route;
 }
 
 } // namespace

@@ -11,13 +11,15 @@ namespace kestrune {
 
 // Whether today's browsers play the file as it is in a <video> element: decided from the
 // codecs its header names (media::DecidePlayback), never from the file name. A file
-// whose header cannot be read, and an MP4 whose index sits at the end, answer false.
+// whose header cannot be read, an MP4 whose index sits at the end, and ISO media named
+// other than ".mp4" or ".m4v" (browsers choose by the type the name gives) answer false.
 bool BrowserPlaysAsIs(const std::string& videoPath);
 
 // Whether the site writer should make a playable copy for this video, and how: it is
 // one the media-player page shows (not a Flash movie, not a GIF picture) and browsers
-// cannot play it as it is. An MP4 of playable codecs whose index sits at the end only
-// has its streams moved into a new file; anything else is encoded again.
+// cannot play it as it is. ISO media of playable codecs (an MP4 whose index sits at the
+// end, a ".mov" or ".3gp") only has its streams copied into a new MP4 with the index
+// first; anything else is encoded again.
 std::optional<CopyMethod> PlayableCopyFor(const std::string& videoPath);
 
 inline bool NeedsPlayableCopy(const std::string& videoPath)

@@ -347,8 +347,6 @@ bool ReadIsoMedia(ByteSource& source, MediaInfo& info)
     const std::uint64_t end = source.Size();
     std::uint64_t pos = 0;
     bool sawMediaData = false;
-    // Files from before the file type box existed are QuickTime's own.
-    found.quickTime = true;
     for (int i = 0; i < kMaxTopBoxes; ++i) {
         Box box;
         if (ReadHeader(source, pos, end, true, box) != Header::Ok)
@@ -362,12 +360,7 @@ bool ReadIsoMedia(ByteSource& source, MediaInfo& info)
             info = found;
             return true;
         }
-        if (box.type == Code("ftyp") && i == 0) {
-            Bytes brand;
-            if (box.end - box.body < 4 || !source.Read(box.body, 4, brand))
-                return false;
-            found.quickTime = ToCode(brand) == Code("qt  ");
-        } else if (box.type == Code("mdat"))
+        if (box.type == Code("mdat"))
             sawMediaData = true;
         else if (box.type == Code("moof"))
             found.fragmented = true;

@@ -35,9 +35,6 @@ struct MediaInfo
     // the end of the file before it can start), and the file is made of fragments.
     bool indexAtEnd = false;
     bool fragmented = false;
-    // ISO media only: a QuickTime movie (major brand "qt  ", or no file type box at
-    // all). Browsers that go by the type refuse it even when they decode what it holds.
-    bool quickTime = false;
 };
 
 // Reads the header of an ISO media or Matroska/WebM file, told apart by its first bytes

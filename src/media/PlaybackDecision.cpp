@@ -26,11 +26,7 @@ PlaybackRoute DecidePlayback(bool readable, const MediaInfo& info)
         const bool audio = !info.hasAudio || OneOf(info.audioCodec, {"mp4a", ".mp3"});
         if (!video || !audio || (!info.hasVideo && !info.hasAudio))
             return PlaybackRoute::Convert;
-        // Fragmented files carry their index in each fragment: nothing to move. A
-        // QuickTime movie moves into an MP4 even with its index in front: Firefox refuses
-        // the QuickTime type whatever the codecs.
-        if (info.quickTime && info.hasVideo)
-            return PlaybackRoute::MoveIndexToFront;
+        // Fragmented files carry their index in each fragment: nothing to move.
         return info.indexAtEnd && !info.fragmented ? PlaybackRoute::MoveIndexToFront : PlaybackRoute::PlayAsIs;
     }
     case Container::WebM: {

@@ -12,10 +12,9 @@ enum class PlaybackRoute
     // Every current browser plays the file as it is: H.264 in ISO media with AAC, MP3
     // or no sound; VP8, VP9 or AV1 in WebM with Vorbis, Opus or no sound.
     PlayAsIs,
-    // Playable codecs, but the ISO media index comes after the media data, or the file
-    // is a QuickTime movie: the streams are copied (not encoded again) into an MP4 with
-    // the index first, so playback starts before the whole file has arrived and every
-    // browser takes the file by its type.
+    // Playable, but the ISO media index comes after the media data: rewritten with the
+    // index first (a stream copy, no re-encoding) so playback starts before the whole
+    // file has arrived.
     MoveIndexToFront,
     // Anything else (HEVC, MPEG-4 Part 2, MPEG-2, ProRes, Matroska of any codec, an
     // unreadable header): converted like an AVI.

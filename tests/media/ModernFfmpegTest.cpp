@@ -77,6 +77,9 @@ struct Made
     const char* video;
     const char* audio;
     PlaybackRoute route;
+    // Played as it is by its codecs, but named as no MP4: browsers that go by the type
+    // refuse it, so the site gets a stream copy.
+    bool namedOtherThanMp4 = false;
 };
 
 void PrintTo(const Made& m, std::ostream* os)
@@ -137,11 +140,12 @@ TEST_P(ModernFiles, DisplaySizeCodecsAndRoute)
         << "got " << media::PlaybackRouteName(media::DecidePlayback(readable, info));
     // The site writer makes a playable copy exactly when the route is not "as it is":
     // a stream copy when only the index must move, an encoded one otherwise.
-    const std::optional<CopyMethod> copy = PlayableCopyFor(path);
-    EXPECT_EQ(copy.has_value(), m.route != PlaybackRoute::PlayAsIs);
-    if (copy) {
-        EXPECT_EQ(*copy == CopyMethod::MoveIndexToFront, m.route == PlaybackRoute::MoveIndexToFront);
-    }
+    std::optional<CopyMethod> expected;
+    if (m.route == PlaybackRoute::Convert)
+        expected = CopyMethod::Encode;
+    else if (m.route == PlaybackRoute::MoveIndexToFront || m.namedOtherThanMp4)
+        expected = CopyMethod::MoveIndexToFront;
+    EXPECT_EQ(PlayableCopyFor(path), expected);
 }
 
 constexpr auto kPlay = PlaybackRoute::PlayAsIs;
@@ -162,9 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
         Made{"phone_mov_rotated_90", "c.MOV", ONE_SECOND H264 AAC "{out}",
              "ffmpeg -nostdin -v error -y -i {in} -c copy -metadata:s:v rotate=90 {out}", "240x320", "avc1", "mp4a",
              kFront},
-        // QuickTime with its index first still moves into an MP4: Firefox refuses the type.
         Made{"mov_index_first", "p.mov", ONE_SECOND H264 AAC "-movflags +faststart {out}", "", "320x240", "avc1",
-             "mp4a", kFront},
+             "mp4a", kPlay, true},
+        Made{"3gp_index_first", "q.3gp", "-t 1 -map 0:v " H264 "-movflags +faststart {out}", "", "320x240", "avc1", "",
+             kPlay, true},
         Made{"phone_mp4_rotated_270", "d.mp4", ONE_SECOND H264 AAC "-movflags +faststart {out}",
              "ffmpeg -nostdin -v error -y -i {in} -c copy -metadata:s:v rotate=270 -movflags +faststart {out}",
              "240x320", "avc1", "mp4a", kPlay},

@@ -142,31 +142,6 @@ INSTANTIATE_TEST_SUITE_P(Iso, IsoReader, ::testing::ValuesIn(IsoCases()),
 
 // The media data is stepped over by its size, never read: a movie box behind a large
 // media data box costs a few reads, whatever lies between.
-TEST(IsoReaderBrand, TellsQuickTimeMoviesFromMp4)
-{
-    const Blob moov = Moov({VideoTrak(320, 240)});
-    const struct
-    {
-        const char* name;
-        Blob file;
-        bool ok;
-        bool quickTime;
-    } cases[] = {
-        {"mp4 brand", Concat({Ftyp("isom"), moov}), true, false},
-        {"QuickTime brand", Concat({Ftyp("qt  "), moov}), true, true},
-        {"no file type box", Concat({IsoBox("wide", Blob{}), moov}), true, true},
-        {"file type box too short for a brand", Concat({IsoBox("ftyp", Blob(2, std::byte{0})), moov}), false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        MediaInfo info;
-        ASSERT_EQ(media::ReadIsoMediaFromMemory(View(c.file), info), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(info.quickTime, c.quickTime);
-        }
-    }
-}
-
 TEST(IsoReaderWindow, StepsOverTheMediaData)
 {
     Blob file = Concat({Ftyp(), IsoLargeBox("mdat", Blob(3 * 1024 * 1024, std::byte{0x33})),
@@ -266,7 +241,6 @@ struct RouteCase
     PlaybackRoute route;
     bool indexAtEnd = false;
     bool fragmented = false;
-    bool quickTime = false;
 };
 
 void PrintTo(const RouteCase& c, std::ostream* os)
@@ -289,7 +263,6 @@ TEST_P(Decision, FollowsTheCodecs)
     info.hasAudio = !info.audioCodec.empty();
     info.indexAtEnd = c.indexAtEnd;
     info.fragmented = c.fragmented;
-    info.quickTime = c.quickTime;
     EXPECT_EQ(media::DecidePlayback(true, info), c.route);
 }
 
@@ -308,8 +281,6 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"h264_silent", kIso, "avc1", "", kPlay},
         RouteCase{"h264_index_at_end", kIso, "avc1", "mp4a", kFront, true},
         RouteCase{"fragmented_index_nothing_to_move", kIso, "avc1", "mp4a", kPlay, true, true},
-        RouteCase{"quicktime_index_first", kIso, "avc1", "mp4a", kFront, false, false, true},
-        RouteCase{"quicktime_hevc", kIso, "hvc1", "mp4a", kConvert, false, false, true},
         RouteCase{"aac_only", kIso, "", "mp4a", kPlay}, RouteCase{"hevc", kIso, "hvc1", "mp4a", kConvert},
         RouteCase{"hevc_hev1", kIso, "hev1", "", kConvert}, RouteCase{"mpeg4_part2", kIso, "mp4v", "mp4a", kConvert},
         RouteCase{"prores", kIso, "apch", "lpcm", kConvert}, RouteCase{"h264_with_pcm", kIso, "avc1", "sowt", kConvert},
