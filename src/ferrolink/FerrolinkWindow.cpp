@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <utility>
+
 namespace kestrune::ferrolink {
 namespace {
 
@@ -71,8 +73,10 @@ public:
             list << FromUtf8(paths[i]);
         if (paths.size() > 20)
             list << QStringLiteral("...");
-        return ask(res::IDS_FERRO_CONFIRM_REMOVE,
-                   FillArgs(LoadResString(res::IDS_FERRO_CONFIRM_REMOVE), {list.join(QLatin1Char('\n'))}));
+        const bool yes = ask(res::IDS_FERRO_CONFIRM_REMOVE,
+                             FillArgs(LoadResString(res::IDS_FERRO_CONFIRM_REMOVE), {list.join(QLatin1Char('\n'))}));
+        removalsRefused = !yes;
+        return yes;
     }
 
     bool trustHostKey(const HostKeyInfo& key) override
@@ -90,6 +94,9 @@ public:
         return ask(res::IDS_FERRO_UNKNOWN_CERT, FillArgs(LoadResString(res::IDS_FERRO_UNKNOWN_CERT), {what}));
     }
 
+    // The plan is made from what the server holds, so the login has worked by now.
+    void planned(const PublishPlan&) override { loggedIn = true; }
+
     void progress(const PublishProgress& p) override
     {
         // At most about ten updates a second reach the window.
@@ -104,6 +111,9 @@ public:
     }
 
     bool cancelRequested() override { return window_.CancelRequested(); }
+
+    bool loggedIn = false;
+    bool removalsRefused = false;
 
 private:
     bool ask(int stringId, const QString& text)
@@ -216,7 +226,9 @@ bool FerrolinkWindow::Ask(int stringId, BoxIcon icon, const QStringList& args)
 
 void FerrolinkWindow::reject()
 {
-    if (m_worker) { // closing while publishing cancels first
+    // A run (or the keyring before one) is stopped first; the window closes when it has.
+    if (m_worker || m_preparing) {
+        m_closeRequested = true;
         OnCancel();
         return;
     }
@@ -341,7 +353,8 @@ QString FerrolinkWindow::SecretKey(const Destination& destination) const
 }
 
 // The password: typed in the window, else from the keyring, else asked for. A typed
-// one goes to the keyring when the user asked for that; nothing goes anywhere else.
+// one goes to the keyring when the user asked for that and the server has taken it;
+// nothing goes anywhere else.
 bool FerrolinkWindow::ObtainSecret(PublishOptions& options)
 {
     const Destination& d = options.destination;
@@ -361,14 +374,28 @@ bool FerrolinkWindow::ObtainSecret(PublishOptions& options)
         secret = *asked;
         stored = SecretStore::Status::NotFound;
     }
+    m_secretKey.clear();
+    m_secretToKeep.clear();
     if (!secret.isEmpty() && remember && stored != SecretStore::Status::Ok) {
-        if (m_store.Write(key, secret) == SecretStore::Status::Unavailable && !m_keyringWarned) {
-            m_keyringWarned = true;
-            Tell(res::IDS_FERRO_NO_KEYRING, BoxIcon::Information);
-        }
+        m_secretKey = key;
+        m_secretToKeep = secret;
     }
     options.credentials.password = Utf8(secret);
     return true;
+}
+
+void FerrolinkWindow::KeepSecret(bool loggedIn)
+{
+    const QString key = std::exchange(m_secretKey, QString());
+    const QString secret = std::exchange(m_secretToKeep, QString());
+    if (!loggedIn || secret.isEmpty())
+        return;
+    // Not told while the window is on its way out.
+    if (m_store.Write(key, secret) == SecretStore::Status::Unavailable && !m_keyringWarned && !m_closing &&
+        !m_closeRequested) {
+        m_keyringWarned = true;
+        Tell(res::IDS_FERRO_NO_KEYRING, BoxIcon::Information);
+    }
 }
 
 // Plain FTP sends the password in clear at every login, a test included.
@@ -429,7 +456,8 @@ void FerrolinkWindow::OnTest()
         return;
     const QScopedValueRollback<bool> preparing(m_preparing, true);
     PublishOptions options;
-    if (ReadForm(options) && ConfirmClearText(options) && ObtainSecret(options))
+    const bool ready = ReadForm(options) && ConfirmClearText(options) && ObtainSecret(options);
+    if (!CloseIfRequested() && ready)
         Start(std::move(options), true);
 }
 
@@ -443,8 +471,22 @@ void FerrolinkWindow::OnPublish()
         return;
     }
     PublishOptions options;
-    if (ReadForm(options) && ConfirmClearText(options) && ObtainSecret(options))
+    const bool ready = ReadForm(options) && ConfirmClearText(options) && ObtainSecret(options);
+    if (!CloseIfRequested() && ready)
         Start(std::move(options), false);
+}
+
+// Close was clicked while the keyring kept the event loop running: the window closes
+// and starts nothing.
+bool FerrolinkWindow::CloseIfRequested()
+{
+    if (!m_closeRequested)
+        return false;
+    m_secretKey.clear();
+    m_secretToKeep.clear();
+    m_closeRequested = false;
+    GradientDialog::reject();
+    return true;
 }
 
 void FerrolinkWindow::OnCancel()
@@ -475,15 +517,16 @@ void FerrolinkWindow::Start(PublishOptions options, bool testOnly)
     m_worker = QThread::create([this, options = std::move(options), testOnly] {
         WindowReporter reporter(*this);
         const PublishResult result = testOnly ? TestConnection(options, reporter) : Publish(options, reporter);
+        const RunFacts facts{reporter.loggedIn, reporter.removalsRefused};
         QMetaObject::invokeMethod(
-            this, [this, result, testOnly] { Finished(result, testOnly); }, Qt::QueuedConnection);
+            this, [this, result, testOnly, facts] { Finished(result, testOnly, facts); }, Qt::QueuedConnection);
     });
     m_worker->start();
 }
 
 bool FerrolinkWindow::AskOnWindow(int stringId, const QString& text)
 {
-    if (m_closing)
+    if (m_closing || m_closeRequested)
         return false;
     return m_prompter.Message(this, stringId, text, BoxIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
 }
@@ -529,13 +572,15 @@ void FerrolinkWindow::ShowProgress(const PublishProgress& p)
         m_bar->setValue(int(1000 * p.filesDone / p.filesTotal));
 }
 
-void FerrolinkWindow::Finished(const PublishResult& result, bool testOnly)
+void FerrolinkWindow::Finished(const PublishResult& result, bool testOnly, RunFacts facts)
 {
     if (m_worker) {
         m_worker->wait();
         delete m_worker;
         m_worker = nullptr;
     }
+    // A test that read the server's record has logged in as well.
+    KeepSecret(facts.loggedIn || result.outcome == PublishResult::Outcome::Done);
     if (m_closing)
         return;
     SetBusy(false);
@@ -546,6 +591,12 @@ void FerrolinkWindow::Finished(const PublishResult& result, bool testOnly)
         m_settings.setValue(QStringLiteral("Destinations/") + name + QStringLiteral("/TlsPin"),
                             FromUtf8(result.trustedPin));
         m_settings.sync();
+    }
+    if (std::exchange(m_closeRequested, false)) {
+        // The user asked to close, not for a report; the next run completes whatever
+        // this one left.
+        GradientDialog::reject();
+        return;
     }
     const QString error = FromUtf8(result.error);
     switch (result.outcome) {
@@ -561,10 +612,8 @@ void FerrolinkWindow::Finished(const PublishResult& result, bool testOnly)
         }
         return;
     case PublishResult::Outcome::Cancelled:
-        if (error.isEmpty())
-            Tell(res::IDS_FERRO_CANCELLED, BoxIcon::Information);
-        else
-            m_prompter.Message(this, res::IDS_FERRO_CANCELLED, error, BoxIcon::Information, MessageButtons::Ok);
+        // Refused removals stop the run before it changes anything.
+        Tell(facts.removalsRefused ? res::IDS_FERRO_REMOVAL_REFUSED : res::IDS_FERRO_CANCELLED, BoxIcon::Information);
         return;
     case PublishResult::Outcome::Failed:
         Tell(testOnly ? res::IDS_FERRO_TEST_FAILED : res::IDS_FERRO_FAILED, BoxIcon::Stop, {error});

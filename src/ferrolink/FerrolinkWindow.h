@@ -56,11 +56,20 @@ private slots:
     void OnCancel();
 
 private:
+    // What the worker learnt about the run besides its result.
+    struct RunFacts
+    {
+        bool loggedIn = false;        // the server accepted the login
+        bool removalsRefused = false; // the user said No to the listed removals
+    };
+
     void LoadSavedList(const QString& select);
     bool ReadForm(publish::PublishOptions& options);
     bool ObtainSecret(publish::PublishOptions& options);
     void Start(publish::PublishOptions options, bool testOnly);
-    void Finished(const publish::PublishResult& result, bool testOnly);
+    void Finished(const publish::PublishResult& result, bool testOnly, RunFacts facts);
+    void KeepSecret(bool loggedIn);
+    bool CloseIfRequested();
     void SetBusy(bool busy);
     bool ConfirmClearText(const publish::PublishOptions& options);
     QString SecretKey(const publish::Destination& destination) const;
@@ -81,8 +90,13 @@ private:
     std::atomic<bool> m_cancel{false};
     QElapsedTimer m_clock;
     bool m_keyringWarned = false;
-    bool m_preparing = false; // reading the form and the keyring before a run
-    bool m_closing = false;   // destroyed while the worker runs: every question is answered No
+    bool m_preparing = false;      // reading the form and the keyring before a run
+    bool m_closing = false;        // destroyed while the worker runs: every question is answered No
+    bool m_closeRequested = false; // Close during a run: the window closes once the run has stopped
+    // A password to be remembered once the server has accepted it (never before: a
+    // wrong one must not replace a good one in the keyring).
+    QString m_secretKey;
+    QString m_secretToKeep;
 };
 
 // "text" with each "%s" replaced by the next argument.

@@ -6,7 +6,7 @@
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 73> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 74> kStrings{{
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -90,6 +90,9 @@ constexpr std::array<std::pair<int, std::string_view>, 73> kStrings{{
     {221, "Writing the publish record..."},
     {222, "Private key (*)|*||"},
     {223, "Please enter a port from 1 to 65535, or leave it empty."},
+    {224, "Nothing was changed on the server, because the removal of the listed files was not allowed.\n\nTo publish "
+          "the site and keep those files on the server, clear 'Remove files from the server that are no longer in the "
+          "site' and publish again."},
 }};
 
 } // namespace

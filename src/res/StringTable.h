@@ -84,6 +84,7 @@ enum StringId : int
     IDS_FERRO_FINISHING = 221,
     IDS_FERRO_KEY_FILTER = 222,
     IDS_FERRO_BAD_PORT = 223,
+    IDS_FERRO_REMOVAL_REFUSED = 224,
     // Texts the wizard shows beyond the first release's table.
     IDS_NOT_VIDEO_FILES = 160,
     IDS_NOT_A_PROJECT = 170,

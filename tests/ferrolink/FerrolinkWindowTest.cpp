@@ -6,10 +6,12 @@
 
 #include "ferrolink/FerrolinkPrompter.h"
 #include "ferrolink/FerrolinkWindow.h"
+#include "publish/Destination.h"
 #include "publish/Manifest.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "ui/LayoutHelpers.h"
+#include "ui/Resources.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -41,6 +44,8 @@ public:
     {
         asked.push_back(stringId);
         texts.push_back(text);
+        if (onMessage)
+            onMessage(stringId);
         if (buttons == MessageButtons::Ok)
             return MessageAnswer::Ok;
         const auto answer = answers.find(stringId);
@@ -57,6 +62,7 @@ public:
     QString All() const { return texts.join(QLatin1Char('\n')); }
 
     std::map<int, MessageAnswer> answers; // questions not listed are answered Yes
+    std::function<void(int stringId)> onMessage;
     std::vector<int> asked;
     QStringList texts;
     int secretQuestions = 0;
@@ -68,6 +74,8 @@ class MemoryStore final : public SecretStore
 public:
     Status Read(const QString& key, QString& secret) override
     {
+        if (onRead)
+            onRead();
         if (unavailable)
             return Status::Unavailable;
         if (!secrets.count(key))
@@ -89,6 +97,7 @@ public:
     }
     bool unavailable = false;
     std::map<QString, QString> secrets;
+    std::function<void()> onRead; // stands for a keyring that runs the event loop (an unlock dialog)
 };
 
 } // namespace
@@ -127,6 +136,25 @@ private:
         Fill(w, id::kUser, QStringLiteral("nobody"));
         Fill(w, id::kFolder, QString::fromStdString(server.storage("www")));
         Fill(w, id::kKeyFile, withKey ? QString::fromStdString(server.clientKey()) : QString());
+    }
+    // The keyring entry of a server: its URL without the folder.
+    static QString SecretKeyOf(publish::Protocol protocol, int port, const std::string& user)
+    {
+        publish::Destination d;
+        d.protocol = protocol;
+        d.host = "127.0.0.1";
+        d.port = port;
+        d.user = user;
+        return QString::fromStdString(publish::DestinationUrl(d));
+    }
+    // The FTPS server's "www" folder as its anonymous user.
+    static void FillFtps(FerrolinkWindow& w, const publish::test::FtpServer& server)
+    {
+        Control<QComboBox>(&w, id::kProtocol)->setCurrentIndex(1); // FTPS
+        Fill(w, id::kHost, QStringLiteral("127.0.0.1"));
+        Fill(w, id::kPort, QString::number(server.port()));
+        Fill(w, id::kUser, QStringLiteral("anonymous"));
+        Fill(w, id::kFolder, QStringLiteral("site/www"));
     }
     void TrustSftp(const SftpServer& server)
     {
@@ -204,7 +232,8 @@ private slots:
     }
 
     // A publish that cannot log in or may not trust the server ends with the failure
-    // shown, never the summary, and nothing on the server.
+    // shown, never the summary, nothing on the server, and the password kept in the
+    // keyring as it was (a typed one that did not work never replaces it).
     void failuresAreShownNotSuccess_data()
     {
         QTest::addColumn<bool>("withKey");
@@ -242,8 +271,11 @@ private slots:
         RecordingPrompter prompter;
         prompter.answers[res::IDS_FERRO_UNKNOWN_HOST] = trustAnswer ? MessageAnswer::Yes : MessageAnswer::No;
         MemoryStore store;
+        store.secrets[SecretKeyOf(publish::Protocol::Sftp, server.port(), "nobody")] = QStringLiteral("kept-password");
+        const std::map<QString, QString> kept = store.secrets;
         FerrolinkWindow w(site_, settings, prompter, store);
         FillSftp(w, server, withKey);
+        Control<QCheckBox>(&w, id::kRemember)->setChecked(true);
         if (!withKey)
             Fill(w, id::kPassword, QStringLiteral("wrong-password"));
 
@@ -254,6 +286,7 @@ private slots:
                  qPrintable(prompter.All()));
         QCOMPARE(prompter.asked.back(), failure);
         QVERIFY(!prompter.All().contains(QStringLiteral("wrong-password")));
+        QVERIFY(store.secrets == kept);
         QVERIFY(server.files("www").empty());
         // A refused or changed key is not written to known_hosts.
         const std::string knownHostsFile = home_->path() + "/.ssh/known_hosts";
@@ -278,26 +311,44 @@ private slots:
         QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_DONE));
         QVERIFY(server.files("www").count("old.htm"));
 
+        // A changed page rides along: refusing the removals leaves it unsent too, as
+        // the message says.
         std::filesystem::remove(site_.toStdString() + "/old.htm");
+        WriteFile(site_.toStdString() + "/index.htm", "<html>home, changed</html>\n");
         Control<QCheckBox>(&w, id::kRemoveDeleted)->setChecked(true);
         prompter.answers[res::IDS_FERRO_CONFIRM_REMOVE] = MessageAnswer::No;
         PublishAndWait(w);
         QVERIFY(prompter.Saw(res::IDS_FERRO_CONFIRM_REMOVE));
         QVERIFY(prompter.All().contains(QStringLiteral("old.htm")));
-        QVERIFY(prompter.asked.back() != int(res::IDS_FERRO_DONE));
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_REMOVAL_REFUSED));
+        QCOMPARE(prompter.texts.back(), LoadResString(res::IDS_FERRO_REMOVAL_REFUSED));
         QVERIFY(server.files("www").count("old.htm"));
+        QCOMPARE(QString::fromStdString(server.files("www").at("index.htm")), QStringLiteral("<html>home</html>\n"));
 
         prompter.answers[res::IDS_FERRO_CONFIRM_REMOVE] = MessageAnswer::Yes;
         PublishAndWait(w);
         QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_DONE));
+        QVERIFY(prompter.texts.back().contains(QStringLiteral("Uploaded: 1 (")));
         QVERIFY(prompter.texts.back().contains(QStringLiteral("Removed: 1")));
         ExpectServerHoldsSite(server.files("www"));
     }
 
-    // Cancel while the run is sending (the server takes a file in about two seconds):
-    // it ends as cancelled, not as a success, and the next run completes the site.
-    void cancelMidRunThenTheNextRunCompletes()
+    // Cancel, or Close (the button or the window's close box), while the run is sending
+    // (the server takes a file in about two seconds): "Stopping..." until the run has
+    // ended, never a success; Cancel keeps the window, Close then closes it. The next
+    // run completes the site.
+    void stopMidRunThenTheNextRunCompletes_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Cancel") << QStringLiteral("cancel") << false;
+        QTest::newRow("Close") << QStringLiteral("close") << true;
+        QTest::newRow("close box") << QStringLiteral("close box") << true;
+    }
+    void stopMidRunThenTheNextRunCompletes()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
         publish::test::FtpServer server(true, 2 << 20);
         QVERIFY(server.running());
         WriteFile(site_.toStdString() + "/big.bin", std::string(4 << 20, 'b'));
@@ -306,55 +357,103 @@ private slots:
         QSettings settings(ini_, QSettings::IniFormat);
         RecordingPrompter prompter;
         MemoryStore store;
-        FerrolinkWindow w(site_, settings, prompter, store);
-        Control<QComboBox>(&w, id::kProtocol)->setCurrentIndex(1); // FTPS
-        Fill(w, id::kHost, QStringLiteral("127.0.0.1"));
-        Fill(w, id::kPort, QString::number(server.port()));
-        Fill(w, id::kUser, QStringLiteral("anonymous"));
-        Fill(w, id::kPassword, QString::fromStdString(server.password()));
-        Fill(w, id::kFolder, QStringLiteral("site/www"));
+        auto w = std::make_unique<FerrolinkWindow>(site_, settings, prompter, store);
+        w->show();
+        Fill(*w, id::kName, QStringLiteral("slow"));
+        FillFtps(*w, server);
+        Fill(*w, id::kPassword, QString::fromStdString(server.password()));
+        Click(*w, id::kSave);
 
-        Click(w, id::kPublish);
-        QTRY_VERIFY_WITH_TIMEOUT(w.StatusText().contains(QStringLiteral("big.bin")), 30000);
-        Click(w, id::kCancel);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
-        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_CANCELLED));
-        QVERIFY(!prompter.Saw(res::IDS_FERRO_DONE));
-        QVERIFY(Control<QAbstractButton>(&w, id::kPublish)->isEnabled());
-        QVERIFY(!Control<QAbstractButton>(&w, id::kCancel)->isEnabled());
+        Click(*w, id::kPublish);
+        QTRY_VERIFY_WITH_TIMEOUT(w->StatusText().contains(QStringLiteral("big.bin")), 30000);
+        if (how == QLatin1String("cancel"))
+            Click(*w, id::kCancel);
+        else if (how == QLatin1String("close"))
+            Click(*w, id::kClose);
+        else
+            w->close();
+        QVERIFY(w->IsBusy());
+        QVERIFY(w->isVisible());
+        QVERIFY2(w->StatusText().startsWith(LoadResString(res::IDS_STOPPING)), qPrintable(w->StatusText()));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsBusy(), 60000);
+        QVERIFY2(!prompter.Saw(res::IDS_FERRO_DONE) && !prompter.Saw(res::IDS_FERRO_FAILED),
+                 qPrintable(prompter.All()));
+        QCOMPARE(w->isVisible(), !closes);
+        if (closes) {
+            QCOMPARE(w->result(), int(QDialog::Rejected));
+            // Closing asked for no report.
+            QCOMPARE(prompter.asked, std::vector<int>{res::IDS_FERRO_UNKNOWN_CERT});
+            w = std::make_unique<FerrolinkWindow>(site_, settings, prompter, store);
+        } else {
+            QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_CANCELLED));
+            QVERIFY(Control<QAbstractButton>(w.get(), id::kPublish)->isEnabled());
+            QVERIFY(!Control<QAbstractButton>(w.get(), id::kCancel)->isEnabled());
+        }
+        QVERIFY(server.files("www").size() < FilesUnder(site_.toStdString()).size());
 
-        PublishAndWait(w);
+        Fill(*w, id::kPassword, QString::fromStdString(server.password()));
+        PublishAndWait(*w);
         QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_DONE));
         ExpectServerHoldsSite(server.files("www"));
     }
 
+    // Close while the keyring is still being read (its unlock dialog keeps the event
+    // loop running): the window closes and nothing is started.
+    void closeBeforeTheRunStartsNothing()
+    {
+        publish::test::FtpServer server(true);
+        QVERIFY(server.running());
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        MemoryStore store;
+        store.secrets[SecretKeyOf(publish::Protocol::Ftps, server.port(), "anonymous")] =
+            QString::fromStdString(server.password());
+        FerrolinkWindow w(site_, settings, prompter, store);
+        w.show();
+        FillFtps(w, server);
+        store.onRead = [&w] { w.close(); };
+        Click(w, id::kPublish);
+        QVERIFY(!w.IsBusy());
+        QVERIFY(!w.isVisible());
+        QVERIFY(prompter.asked.empty());
+        QVERIFY(server.files("www").empty());
+    }
+
     // FTPS with a typed password and "remember" on: the password goes to the keyring
-    // and nowhere else, the confirmed certificate is kept with the destination, and a
+    // once the server has taken it (not while the run still asks about the server) and
+    // nowhere else, the confirmed certificate is kept with the destination, and a
     // second window publishes without asking anything.
+    void passwordGoesToTheKeyringOnly_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("test connection") << int(id::kTest);
+        QTest::newRow("publish") << int(id::kPublish);
+    }
     void passwordGoesToTheKeyringOnly()
     {
+        QFETCH(int, button);
         publish::test::FtpServer server(true);
         QVERIFY(server.running());
         MemoryStore store;
         {
             QSettings settings(ini_, QSettings::IniFormat);
             RecordingPrompter prompter;
+            std::vector<std::size_t> keptWhenAsked;
+            prompter.onMessage = [&](int) { keptWhenAsked.push_back(store.secrets.size()); };
             FerrolinkWindow w(site_, settings, prompter, store);
             Fill(w, id::kName, QStringLiteral("ftps site"));
-            Control<QComboBox>(&w, id::kProtocol)->setCurrentIndex(1); // FTPS
-            Fill(w, id::kHost, QStringLiteral("127.0.0.1"));
-            Fill(w, id::kPort, QString::number(server.port()));
-            Fill(w, id::kUser, QStringLiteral("anonymous"));
+            FillFtps(w, server);
             Fill(w, id::kPassword, QString::fromStdString(server.password()));
-            Fill(w, id::kFolder, QStringLiteral("site/www"));
             Control<QCheckBox>(&w, id::kRemember)->setChecked(true);
             Click(w, id::kSave);
-            PublishAndWait(w);
-            QVERIFY2(prompter.Saw(res::IDS_FERRO_UNKNOWN_CERT), qPrintable(prompter.All()));
+            Click(w, button);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+            QCOMPARE(prompter.asked,
+                     (std::vector<int>{res::IDS_FERRO_UNKNOWN_CERT,
+                                       button == id::kTest ? res::IDS_FERRO_TEST_OK : res::IDS_FERRO_DONE}));
             QVERIFY(prompter.All().contains(QString::fromStdString(server.pin())));
-            QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_DONE));
+            QCOMPARE(keptWhenAsked, (std::vector<std::size_t>{0, 1}));
         }
-        ExpectServerHoldsSite(server.files("www"));
         QCOMPARE(store.secrets.size(), std::size_t(1));
         QCOMPARE(store.secrets.begin()->second, QString::fromStdString(server.password()));
         const std::string saved = ReadFile(ini_.toStdString());
