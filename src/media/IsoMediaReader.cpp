@@ -177,6 +177,7 @@ struct SampleEntry
     std::uint64_t codedHeight = 0;
     std::uint64_t hSpacing = 0; // pixel aspect from pasp; 0 when absent
     std::uint64_t vSpacing = 0;
+    int avcProfile = 0; // AVCProfileIndication from avcC; 0 when absent
 };
 
 // The first entry of a sample description; visual entries also give their coded size
@@ -200,19 +201,23 @@ std::optional<SampleEntry> ParseSampleDescription(Bytes body, bool visual)
     e.Skip(4 + 4 + 4 + 2 + 32 + 2 + 2); // resolutions, reserved, frame count, name, depth, -1
     if (!e.ok())
         return std::nullopt;
-    // Child boxes of the entry (avcC, pasp, colr, btrt ...): only pasp is wanted.
+    // Child boxes of the entry (avcC, pasp, colr, btrt ...): the pixel aspect, and the
+    // H.264 profile, since not every profile plays in every browser.
     for (int i = 0; i < 64 && e.remaining() >= 8; ++i) {
         const std::uint32_t size = e.U32BE();
         const FourCC type = ToCode(e.Take(4));
         if (size < 8 || size - 8 > e.remaining())
             break; // a damaged trailer leaves the size known from the entry itself
         ByteReader child = e.Sub(size - 8);
-        if (type == Code("pasp")) {
+        if (type == Code("pasp") && entry.hSpacing == 0) {
             entry.hSpacing = child.U32BE();
             entry.vSpacing = child.U32BE();
             if (!child.ok())
                 entry.hSpacing = entry.vSpacing = 0;
-            break;
+        } else if (type == Code("avcC") && entry.avcProfile == 0) {
+            child.Skip(1); // configuration version
+            const int profile = child.U8();
+            entry.avcProfile = child.ok() ? profile : 0;
         }
     }
     return entry;
@@ -315,6 +320,7 @@ bool ReadMovie(ByteSource& source, const Box& moov, MediaInfo& info)
                 return Walk::Fail;
             info.hasVideo = true;
             info.videoCodec = ToString(track.entry->type);
+            info.avcProfile = track.entry->avcProfile;
             info.size = DisplaySize(track);
         } else if (track.handler == Code("soun") && !haveAudio) {
             if (!track.entry)

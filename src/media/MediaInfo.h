@@ -30,6 +30,9 @@ struct MediaInfo
     // there is no such track.
     std::string videoCodec;
     std::string audioCodec;
+    // H.264 in ISO media: the profile its decoder configuration names (66 Baseline, 77
+    // Main, 100 High, 110 High 10, 122 High 4:2:2, 244 High 4:4:4 ...); 0 when not read.
+    int avcProfile = 0;
     bool hasAudio = false;
     // ISO media only: the movie header comes after the media data (a browser must fetch
     // the end of the file before it can start), and the file is made of fragments.

@@ -22,7 +22,10 @@ PlaybackRoute DecidePlayback(bool readable, const MediaInfo& info)
     case Container::IsoMedia: {
         // avc1/avc3: H.264 (avc3 keeps its parameter sets in the stream). mp4a is AAC in
         // practice (MP3 may also be carried as mp4a), ".mp3" is QuickTime's MP3 code.
-        const bool video = !info.hasVideo || OneOf(info.videoCodec, {"avc1", "avc3"});
+        // Browsers decode 8-bit 4:2:0 H.264 (Baseline, Main, Extended, High: profiles up to
+        // 100); High 10, 4:2:2 and 4:4:4 pictures from cameras and editors play in some only.
+        const bool eightBit420 = info.avcProfile <= 100 && info.avcProfile != 44;
+        const bool video = !info.hasVideo || (OneOf(info.videoCodec, {"avc1", "avc3"}) && eightBit420);
         const bool audio = !info.hasAudio || OneOf(info.audioCodec, {"mp4a", ".mp3"});
         if (!video || !audio || (!info.hasVideo && !info.hasAudio))
             return PlaybackRoute::Convert;

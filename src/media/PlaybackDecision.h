@@ -9,15 +9,15 @@ namespace kestrune::media {
 
 enum class PlaybackRoute
 {
-    // Every current browser plays the file as it is: H.264 in ISO media with AAC, MP3
-    // or no sound; VP8, VP9 or AV1 in WebM with Vorbis, Opus or no sound.
+    // Every current browser plays the file as it is: H.264 (8-bit 4:2:0 profiles) in ISO
+    // media with AAC, MP3 or no sound; VP8, VP9 or AV1 in WebM with Vorbis, Opus or no sound.
     PlayAsIs,
     // Playable, but the ISO media index comes after the media data: rewritten with the
     // index first (a stream copy, no re-encoding) so playback starts before the whole
     // file has arrived.
     MoveIndexToFront,
-    // Anything else (HEVC, MPEG-4 Part 2, MPEG-2, ProRes, Matroska of any codec, an
-    // unreadable header): converted like an AVI.
+    // Anything else (HEVC, H.264 High 10/4:2:2/4:4:4, MPEG-4 Part 2, MPEG-2, ProRes,
+    // Matroska of any codec, an unreadable header): converted like an AVI.
     Convert,
 };
 

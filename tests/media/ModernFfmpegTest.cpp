@@ -181,6 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
              ONE_SECOND "-c:v libx265 -preset ultrafast -x265-params log-level=none -tag:v hvc1 " AAC
                         "-movflags +faststart {out}",
              "", "320x240", "hvc1", "mp4a", kConvert},
+        // Camera and editor profiles that some browsers cannot decode.
+        Made{"h264_high_10_mp4", "r.mp4",
+             ONE_SECOND "-c:v libx264 -preset ultrafast -pix_fmt yuv420p10le " AAC "-movflags +faststart {out}", "",
+             "320x240", "avc1", "mp4a", kConvert},
+        Made{"h264_high_422_mp4", "s.mp4", VIDEO_ONLY "-c:v libx264 -preset ultrafast -pix_fmt yuv422p {out}", "",
+             "320x240", "avc1", "", kConvert},
         Made{"mpeg4_part2_mp4", "h.mp4", ONE_SECOND "-c:v mpeg4 " AAC "{out}", "", "320x240", "mp4v", "mp4a", kConvert},
         Made{"vp9_opus_webm", "i.webm", ONE_SECOND "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus {out}",
              "", "320x240", "V_VP9", "A_OPUS", kPlay},

@@ -112,12 +112,15 @@ struct Pasp
     std::uint32_t h = 0, v = 0;
 };
 
-inline Blob VisualEntry(std::string_view type, unsigned width, unsigned height, Pasp pasp = {})
+inline Blob VisualEntry(std::string_view type, unsigned width, unsigned height, Pasp pasp = {},
+                        std::uint8_t avcProfile = 1)
 {
     BigWriter w;
     w.Zeros(6).U16(1).U16(0).U16(0).Zeros(12).U16(width).U16(height).U32(0x480000).U32(0x480000).U32(0).U16(1);
     w.Zeros(32).U16(24).U16(0xFFFF);
-    w.Raw(IsoBox("avcC", Blob(12, std::byte{1})));
+    Blob avcc(12, std::byte{1});
+    avcc[1] = std::byte{avcProfile};
+    w.Raw(IsoBox("avcC", avcc));
     if (pasp.h != 0)
         w.Raw(IsoBox("pasp", BigWriter().U32(pasp.h).U32(pasp.v).Take()));
     return IsoBox(type, w.Take());

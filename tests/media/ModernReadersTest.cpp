@@ -142,6 +142,20 @@ INSTANTIATE_TEST_SUITE_P(Iso, IsoReader, ::testing::ValuesIn(IsoCases()),
 
 // The media data is stepped over by its size, never read: a movie box behind a large
 // media data box costs a few reads, whatever lies between.
+TEST(IsoReaderProfile, ReadsTheH264ProfileBesideThePixelAspect)
+{
+    for (const int profile : {66, 100, 110, 122, 244}) {
+        SCOPED_TRACE(profile);
+        const Blob file = Concat(
+            {Ftyp(), Moov({Trak(Tkhd(0, 0, 0), "vide",
+                                VisualEntry("avc1", 480, 360, Pasp{4, 3}, static_cast<std::uint8_t>(profile)))})});
+        MediaInfo info;
+        ASSERT_TRUE(media::ReadIsoMediaFromMemory(View(file), info));
+        EXPECT_EQ(info.avcProfile, profile);
+        EXPECT_EQ(info.size.width, 640) << "the pixel aspect after the decoder configuration still counts";
+    }
+}
+
 TEST(IsoReaderWindow, StepsOverTheMediaData)
 {
     Blob file = Concat({Ftyp(), IsoLargeBox("mdat", Blob(3 * 1024 * 1024, std::byte{0x33})),
@@ -241,6 +255,7 @@ struct RouteCase
     PlaybackRoute route;
     bool indexAtEnd = false;
     bool fragmented = false;
+    int avcProfile = 0;
 };
 
 void PrintTo(const RouteCase& c, std::ostream* os)
@@ -263,6 +278,7 @@ TEST_P(Decision, FollowsTheCodecs)
     info.hasAudio = !info.audioCodec.empty();
     info.indexAtEnd = c.indexAtEnd;
     info.fragmented = c.fragmented;
+    info.avcProfile = c.avcProfile;
     EXPECT_EQ(media::DecidePlayback(true, info), c.route);
 }
 
@@ -281,6 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"h264_silent", kIso, "avc1", "", kPlay},
         RouteCase{"h264_index_at_end", kIso, "avc1", "mp4a", kFront, true},
         RouteCase{"fragmented_index_nothing_to_move", kIso, "avc1", "mp4a", kPlay, true, true},
+        RouteCase{"h264_baseline", kIso, "avc1", "mp4a", kPlay, false, false, 66},
+        RouteCase{"h264_high", kIso, "avc3", "mp4a", kPlay, false, false, 100},
+        RouteCase{"h264_high_10", kIso, "avc1", "mp4a", kConvert, false, false, 110},
+        RouteCase{"h264_high_422", kIso, "avc1", "mp4a", kConvert, true, false, 122},
+        RouteCase{"h264_high_444", kIso, "avc1", "", kConvert, false, false, 244},
+        RouteCase{"h264_cavlc_444_intra", kIso, "avc1", "", kConvert, false, false, 44},
         RouteCase{"aac_only", kIso, "", "mp4a", kPlay}, RouteCase{"hevc", kIso, "hvc1", "mp4a", kConvert},
         RouteCase{"hevc_hev1", kIso, "hev1", "", kConvert}, RouteCase{"mpeg4_part2", kIso, "mp4v", "mp4a", kConvert},
         RouteCase{"prores", kIso, "apch", "lpcm", kConvert}, RouteCase{"h264_with_pcm", kIso, "avc1", "sowt", kConvert},
