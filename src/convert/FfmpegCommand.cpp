@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 namespace kestrune {
 namespace {
@@ -66,6 +67,43 @@ std::string ConvertSettings::Tag() const
            std::to_string(posterQuality) + "-v1";
 }
 
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+void Append(Arguments& args, std::initializer_list<std::string> more)
+{
+    args.insert(args.end(), more);
+}
+
+// How every run starts: no questions, no banner, a log whose lines carry their level.
+Arguments Start(const std::string& ffmpeg)
+{
+    return {ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "level+info", "-y"};
+}
+
+// The source opened as a plain local file of a known video container only.
+void AddVideoInput(Arguments& args, const std::string& input)
+{
+    Append(args, {"-protocol_whitelist", "file", "-format_whitelist", kInputFormatAllowList, "-i", FileUrl(input)});
+}
+
+// The streams a browser copy takes: the first picture and the first sound track, if
+// there is one. Data and subtitle tracks (camera time codes, chapters) stay behind: a
+// browser has no use for them and some do not fit in MP4.
+void AddBrowserStreams(Arguments& args)
+{
+    Append(args, {"-map", "0:v:0", "-map", "0:a:0?", "-map_metadata", "-1", "-map_chapters", "-1", "-sn", "-dn"});
+}
+
+// An MP4 with its index in front, progress reported on standard output.
+void AddPlayableOutput(Arguments& args, const std::string& output)
+{
+    Append(args, {"-movflags", "+faststart", "-progress", "pipe:1", "-f", "mp4", FileUrl(output)});
+}
+
+} // namespace
+
 std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const std::string& input,
                                              const std::string& output, const ConvertSettings& settings, int threads)
 {
@@ -76,16 +114,17 @@ std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const st
     // inside the expressions from splitting the filter chain.
     const std::string filter = "scale=w='max(2,trunc(iw*min(1,sar)/2)*2)':h='max(2,trunc(ih*min(1,1/sar)/2)*2)'"
                                ",setsar=1,format=yuv420p";
-    return {ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "level+info", "-y", "-threads", threadCount,
-            "-protocol_whitelist", "file", "-format_whitelist", kInputFormatAllowList, "-i", FileUrl(input),
-            // The first picture and the first sound track, if there is one.
-            "-map", "0:v:0", "-map", "0:a:0?", "-map_metadata", "-1", "-map_chapters", "-1", "-sn", "-dn", "-vf",
-            filter,
-            // Old files often carry odd or missing frame rates: keep each frame's own
-            // time instead of duplicating frames up to a guessed constant rate.
-            "-fps_mode", "vfr", "-c:v", "libx264", "-preset", settings.preset, "-crf", std::to_string(settings.crf),
-            "-c:a", "aac", "-b:a", std::to_string(settings.audioKbps) + "k", "-threads", threadCount, "-movflags",
-            "+faststart", "-progress", "pipe:1", "-f", "mp4", FileUrl(output)};
+    Arguments args = Start(ffmpeg);
+    Append(args, {"-threads", threadCount});
+    AddVideoInput(args, input);
+    AddBrowserStreams(args);
+    // Old files often carry odd or missing frame rates: keep each frame's own time
+    // instead of duplicating frames up to a guessed constant rate.
+    Append(args, {"-vf", filter, "-fps_mode", "vfr", "-c:v", "libx264", "-preset", settings.preset, "-crf",
+                  std::to_string(settings.crf), "-c:a", "aac", "-b:a", std::to_string(settings.audioKbps) + "k",
+                  "-threads", threadCount});
+    AddPlayableOutput(args, output);
+    return args;
 }
 
 std::string ConvertSettings::StreamCopyTag() const
@@ -96,72 +135,24 @@ std::string ConvertSettings::StreamCopyTag() const
 std::vector<std::string> IndexToFrontArguments(const std::string& ffmpeg, const std::string& input,
                                                const std::string& output)
 {
-    // The same streams the encoded copy would take; data and subtitle tracks (camera
-    // time codes, chapters) are left behind because a browser has no use for them and
-    // some do not fit in MP4. The picture's rotation travels with its stream.
-    return {ffmpeg,
-            "-hide_banner",
-            "-nostdin",
-            "-nostats",
-            "-loglevel",
-            "level+info",
-            "-y",
-            "-protocol_whitelist",
-            "file",
-            "-format_whitelist",
-            kInputFormatAllowList,
-            "-i",
-            FileUrl(input),
-            "-map",
-            "0:v:0",
-            "-map",
-            "0:a:0?",
-            "-map_metadata",
-            "-1",
-            "-map_chapters",
-            "-1",
-            "-sn",
-            "-dn",
-            "-c",
-            "copy",
-            "-movflags",
-            "+faststart",
-            "-progress",
-            "pipe:1",
-            "-f",
-            "mp4",
-            FileUrl(output)};
+    // The picture's rotation travels with its stream.
+    Arguments args = Start(ffmpeg);
+    AddVideoInput(args, input);
+    AddBrowserStreams(args);
+    Append(args, {"-c", "copy"});
+    AddPlayableOutput(args, output);
+    return args;
 }
 
 std::vector<std::string> PosterArguments(const std::string& ffmpeg, const std::string& video, const std::string& output,
                                          double atSeconds, const ConvertSettings& settings)
 {
-    return {ffmpeg,
-            "-hide_banner",
-            "-nostdin",
-            "-nostats",
-            "-loglevel",
-            "level+info",
-            "-y",
-            "-protocol_whitelist",
-            "file",
-            "-ss",
-            Number(std::max(0.0, atSeconds)),
-            "-i",
-            FileUrl(video),
-            "-map",
-            "0:v:0",
-            "-frames:v",
-            "1",
-            "-c:v",
-            "mjpeg",
-            "-q:v",
-            std::to_string(settings.posterQuality),
-            "-f",
-            "image2",
-            "-update",
-            "1",
-            FileUrl(output)};
+    // The video is the copy just made: a local MP4, so only the protocol is held.
+    Arguments args = Start(ffmpeg);
+    Append(args, {"-protocol_whitelist", "file", "-ss", Number(std::max(0.0, atSeconds)), "-i", FileUrl(video), "-map",
+                  "0:v:0", "-frames:v", "1", "-c:v", "mjpeg", "-q:v", std::to_string(settings.posterQuality), "-f",
+                  "image2", "-update", "1", FileUrl(output)});
+    return args;
 }
 
 double PosterTime(double durationSeconds)

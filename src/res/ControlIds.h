@@ -27,6 +27,11 @@ inline constexpr int kFerrolink = 200; // the upload tool's window
 namespace pic {
 inline constexpr int kApplicationIcon = 128;
 inline constexpr int kSidePicture = 129;
+// The four faces of a bitmap button.
+inline constexpr int kButtonDisabled = 131;
+inline constexpr int kButtonHover = 132;
+inline constexpr int kButtonNormal = 133;
+inline constexpr int kButtonPressed = 134;
 } // namespace pic
 
 namespace ctl {

@@ -1,5 +1,6 @@
 #include "ui/BitmapButton.h"
 
+#include "res/ControlIds.h"
 #include "ui/Bitmaps.h"
 #include "ui/Display.h"
 #include "ui/Resources.h"
@@ -123,8 +124,8 @@ BitmapButton::BitmapButton(int normalId, int hoverId, int pressedId, int disable
 
 BitmapButton* BitmapButton::CreateStandard(QWidget* parent)
 {
-    return new BitmapButton(IDB_BUTTON_NORMAL, IDB_BUTTON_HOVER, IDB_BUTTON_PRESSED, IDB_BUTTON_DISABLED,
-                            kButtonKeyColour, false, false, parent);
+    return new BitmapButton(res::pic::kButtonNormal, res::pic::kButtonHover, res::pic::kButtonPressed,
+                            res::pic::kButtonDisabled, kButtonKeyColour, false, false, parent);
 }
 
 void BitmapButton::Attach()

@@ -1,6 +1,7 @@
 // The bitmap push button: nine-slice images, transparent corners, caption colours and
 // the mouse state machine driven with real mouse events.
 
+#include "res/ControlIds.h"
 #include "ui/BitmapButton.h"
 #include "ui/Bitmaps.h"
 #include "ui/Display.h"
@@ -257,7 +258,7 @@ private slots:
 
     void keyColourPixelsBecomeTransparent()
     {
-        const QImage image = WithKeyTransparent(LoadBitmapResource(IDB_BUTTON_NORMAL), kButtonKeyColour);
+        const QImage image = WithKeyTransparent(LoadBitmapResource(res::pic::kButtonNormal), kButtonKeyColour);
         int transparent = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
