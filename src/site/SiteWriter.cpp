@@ -132,26 +132,6 @@ std::string ControlBarBeside(const std::string& videoFile)
     return FindFileNoCase(FolderPart(videoFile), kControlBar);
 }
 
-// Percent-encodes a file name for an address in a page: unreserved characters stay,
-// everything else (quotes, '#', '%', '?', spaces, UTF-8 bytes) becomes %XX, so a name
-// can neither end the attribute nor become part of the address's query or fragment.
-std::string UrlEncodeFileName(const std::string& name)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : name) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 // The embed template of a video, found in the templates folder (empty when missing).
 std::string EmbedTemplatePath(const std::string& templates, const std::string& videoFile)
 {
@@ -197,14 +177,14 @@ void ChoosePlayer(std::string& text, const std::optional<std::pair<std::string, 
                   const std::string& copyName)
 {
     if (playable) {
-        ReplaceAll(text, kPlayableFileName, UrlEncodeFileName(playable->first));
-        ReplaceAll(text, kPosterFileName, UrlEncodeFileName(playable->second));
+        ReplaceInPage(text, kPlayableFileName, PageValue::OfFileName(playable->first));
+        ReplaceInPage(text, kPosterFileName, PageValue::OfFileName(playable->second));
         RemoveBlockMarkers(text, kPlayableBegin, kPlayableEnd);
         RemoveFirstBlock(text, kOriginalBegin, kOriginalEnd);
     } else {
         if (!RemoveFirstBlock(text, kPlayableBegin, kPlayableEnd)) {
             // Placeholders outside a block: the original is the best there is to name.
-            ReplaceAll(text, kPlayableFileName, copyName);
+            ReplaceInPage(text, kPlayableFileName, PageValue::OfFileName(copyName));
             ReplaceAll(text, kPosterFileName, "");
         }
         RemoveBlockMarkers(text, kOriginalBegin, kOriginalEnd);
@@ -322,8 +302,8 @@ bool WriteSideFrame(const Project& project, const std::string& dest, const std::
 
     std::vector<BlockItem> buttons;
     for (int i = 0; i < project.GetVideoCount(); ++i)
-        buttons.push_back({{kVideoPageFileName, MakeVideoPageName(project.GetVideoFile(i), i)},
-                           {kVideoTitle, project.GetVideoTitle(i)}});
+        buttons.push_back({{kVideoPageFileName, PageValue::OfFileName(MakeVideoPageName(project.GetVideoFile(i), i))},
+                           {kVideoTitle, PageValue::OfText(project.GetVideoTitle(i))}});
     if (!ExpandFirstBlock(text, kButtonBegin, kButtonEnd, buttons)) {
         ShowFileError(reporter, res::IDS_FILE_READ_ERROR, path);
         return false;
@@ -338,7 +318,7 @@ bool WriteTopFrame(const Project& project, const std::string& dest, const std::s
     std::string text;
     if (!ReadFrameTemplate(templates, project.TemplateName, kTopFrameSuffix, reporter, path, text))
         return false;
-    ReplaceAll(text, kTopTitle, project.TitleText);
+    ReplaceInPage(text, kTopTitle, PageValue::OfText(project.TitleText));
     return WritePageFile(dest + project.TemplateName + kTopFrameSuffix, text, reporter);
 }
 
@@ -353,7 +333,7 @@ bool WriteTitlePage(const Project& project, const std::string& dest, const std::
     if (!project.PictureFilePath.empty()) {
         const std::string picture = MakeSeparatorsNative(project.PictureFilePath);
         const std::string pictureName = FileNamePart(picture);
-        ReplaceAll(text, kImageFileName, pictureName);
+        ReplaceInPage(text, kImageFileName, PageValue::OfFileName(pictureName));
         RemoveBlockMarkers(text, kImageBegin, kImageEnd);
         // The page names the picture: a picture that did not arrive is a failure, not
         // a silent gap in the site.
@@ -368,10 +348,8 @@ bool WriteTitlePage(const Project& project, const std::string& dest, const std::
 
     // The title goes in before the description, so a title holding the description's
     // placeholder gets the description there too.
-    ReplaceAll(text, kTitleText, project.TitleText);
-    std::string description = project.DescriptionText;
-    ReplaceAll(description, "\r\n", "<br>");
-    ReplaceAll(text, kDescriptionText, description);
+    ReplaceInPage(text, kTitleText, PageValue::OfText(project.TitleText));
+    ReplaceInPage(text, kDescriptionText, PageValue::OfLines(project.DescriptionText));
     return WritePageFile(dest + project.TemplateName + kVideoFrameSuffix, text, reporter);
 }
 
@@ -587,7 +565,7 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
             return false;
         ReplaceAll(text, kPlayerWidth, std::to_string(size.width));
         ReplaceAll(text, kPlayerHeight, std::to_string(size.height));
-        ReplaceAll(text, kVideoFileName, copyName);
+        ReplaceInPage(text, kVideoFileName, PageValue::OfFileName(copyName));
         const std::string pagePath = dest + MakeVideoPageName(source, i);
 
         if (const std::optional<CopyMethod> method = WantedPlayableCopy(ctx, source, text)) {

@@ -6,6 +6,7 @@
 #include "convert/PlayableCopies.h"
 #include "site/SiteWriter.h"
 
+#include "FakeMaker.h"
 #include "SiteTestSupport.h"
 #include "project/Project.h"
 
@@ -26,85 +27,6 @@ const std::string kEmbedWithPlayable = "W=_INSERT_PLAYER_WIDTH_ H=_INSERT_PLAYER
                                        "_ORIGINAL_PLAYER_BLOCK_BEGIN_[src=_INSERT_VIDEO_FILE_NAME_]"
                                        "_ORIGINAL_PLAYER_BLOCK_END_";
 const std::string kEmbedOfTheFirstRelease = "src=_INSERT_VIDEO_FILE_NAME_ w=_INSERT_PLAYER_WIDTH_";
-
-// Answers every request as told: Done (writing both files), Failed with a message, or
-// never (until Cancel).
-class FakeMaker : public PlayableCopyMaker
-{
-public:
-    enum class Answer
-    {
-        Done,
-        Fail,
-        Never,
-    };
-
-    std::string MissingProgram() const override { return missing; }
-
-    std::size_t Add(const PlayableRequest& request) override
-    {
-        std::lock_guard lock(m_mutex);
-        requests.push_back(request);
-        PlayableStatus status;
-        const Answer answer = answers.empty() ? Answer::Done : answers[(requests.size() - 1) % answers.size()];
-        if (answer == Answer::Done) {
-            WriteFile(request.videoOut, "mp4");
-            WriteFile(request.posterOut, "jpg");
-            status.step = PlayableStep::Done;
-            status.fraction = 1;
-        } else if (answer == Answer::Fail) {
-            status.step = PlayableStep::Failed;
-            status.message = "Invalid data found when processing input\nsecond line";
-        } else {
-            status.step = PlayableStep::Converting;
-            status.fraction = 0.25;
-        }
-        m_status.push_back(status);
-        return requests.size() - 1;
-    }
-
-    std::vector<PlayableStatus> Status() const override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_status;
-    }
-
-    bool Wait(std::chrono::milliseconds timeout) override
-    {
-        std::unique_lock lock(m_mutex);
-        auto finished = [this] {
-            for (const PlayableStatus& s : m_status)
-                if (s.step != PlayableStep::Done && s.step != PlayableStep::Failed)
-                    return false;
-            return true;
-        };
-        m_changed.wait_for(lock, timeout, finished);
-        return finished();
-    }
-
-    void Cancel() override
-    {
-        std::lock_guard lock(m_mutex);
-        ++cancels;
-        for (PlayableStatus& s : m_status) {
-            if (s.step != PlayableStep::Done && s.step != PlayableStep::Failed) {
-                s.step = PlayableStep::Failed;
-                s.cancelled = true;
-            }
-        }
-        m_changed.notify_all();
-    }
-
-    std::string missing;
-    std::vector<Answer> answers;
-    std::vector<PlayableRequest> requests;
-    std::atomic<int> cancels{0};
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<PlayableStatus> m_status;
-};
 
 class PlayablePagesTest : public ::testing::Test
 {
@@ -178,9 +100,11 @@ TEST_F(PlayablePagesTest, WhichVideosGetACopyAndWhatTheirPagesHold)
          "[play=phone_0.play.mp4 poster=phone_0.poster.jpg orig=phone_0.mp4]"},
         {"a .webm without WebM headers is converted", "clip.webm", FakeMaker::Answer::Done, true,
          "[play=clip_0.play.mp4 poster=clip_0.poster.jpg orig=clip_0.webm]"},
-        {"a name needing escapes in an address", "my #1 \"clip\"?.avi", FakeMaker::Answer::Done, true,
-         "[play=my%20%231%20%22clip%22%3F_0.play.mp4 poster=my%20%231%20%22clip%22%3F_0.poster.jpg "
-         "orig=my #1 \"clip\"?_0.avi]"},
+        // Outside a tag the names are text (in the shipped templates' addresses they are
+        // percent-encoded: HostileNamesTest).
+        {"a name needing escapes", "my #1 \"clip\"?.avi", FakeMaker::Answer::Done, true,
+         "[play=my #1 &quot;clip&quot;?_0.play.mp4 poster=my #1 &quot;clip&quot;?_0.poster.jpg "
+         "orig=my #1 &quot;clip&quot;?_0.avi]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

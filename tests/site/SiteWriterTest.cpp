@@ -106,7 +106,8 @@ TEST_F(SiteWriterTest, ThreeVideosInListOrderWithAskedSizes)
     project.AddVideo(Source("three", "third"), "Three");
     ASSERT_TRUE(BuildSite(project, dest, ctx));
 
-    EXPECT_EQ(Out("blue_800_sideframe.htm"), "S[Home][<a href=\"clip_0.htm\">Say \"hi\" <b></a>"
+    // The title is text: its quotes and brackets are escaped.
+    EXPECT_EQ(Out("blue_800_sideframe.htm"), "S[Home][<a href=\"clip_0.htm\">Say &quot;hi&quot; &lt;b&gt;</a>"
                                              "<a href=\"clip_1.htm\">Two</a><a href=\"three_2.htm\">Three</a>]");
     EXPECT_EQ(Out("clip_0.avi"), "first");
     EXPECT_EQ(Out("clip_1.avi"), "second");

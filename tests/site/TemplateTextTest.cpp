@@ -77,7 +77,9 @@ TEST_P(BlockTest, RemoveAndExpandFirstBlock)
     EXPECT_EQ(removed, c.afterRemove);
 
     std::string expanded = c.text;
-    EXPECT_EQ(ExpandFirstBlock(expanded, "_B_", "_E_", {{{"x", "1"}}, {{"x", "2"}}}), c.found);
+    EXPECT_EQ(
+        ExpandFirstBlock(expanded, "_B_", "_E_", {{{"x", PageValue::OfText("1")}}, {{"x", PageValue::OfText("2")}}}),
+        c.found);
     EXPECT_EQ(expanded, c.afterExpand);
 }
 
@@ -96,9 +98,89 @@ TEST(ExpandFirstBlock, AppliesPairsInItemOrderAndSeesEarlierValues)
 {
     // The second pair of an item sees the text the first one inserted.
     std::string text = "<_B_[_A_]_E_>";
-    EXPECT_TRUE(ExpandFirstBlock(text, "_B_", "_E_", {{{"_A_", "_T_"}, {"_T_", "title"}}}));
+    EXPECT_TRUE(ExpandFirstBlock(text, "_B_", "_E_",
+                                 {{{"_A_", PageValue::OfText("_T_")}, {"_T_", PageValue::OfText("title")}}}));
     EXPECT_EQ(text, "<[title]>");
 }
+
+TEST(ExpandFirstBlock, SpellsValuesForWhereTheBlockStandsInThePage)
+{
+    // The block starts inside an attribute value and a comment: the body alone would
+    // read as text.
+    std::string text = "<a href=\"_B__N_\">_T_</a>_E_ <!--_B_ --><b title=_T_>_E_";
+    const BlockItem item = {{"_N_", PageValue::OfFileName("a:b c")}, {"_T_", PageValue::OfText("x y")}};
+    EXPECT_TRUE(ExpandFirstBlock(text, "_B_", "_E_", {item}));
+    EXPECT_TRUE(ExpandFirstBlock(text, "_B_", "_E_", {item}));
+    EXPECT_EQ(text, "<a href=\"./a%3Ab%20c\">x y</a> <!-- --><b title=x&#32;y>");
+}
+
+struct PlaceCase
+{
+    const char* name;
+    std::string page;
+    PageValue value;
+    std::string expected;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReplaceInPageTest : public ::testing::TestWithParam<PlaceCase>
+{
+};
+
+TEST_P(ReplaceInPageTest, SpellsTheValueForItsPlace)
+{
+    const PlaceCase& c = GetParam();
+    std::string text = c.page;
+    ReplaceInPage(text, "_V_", c.value);
+    EXPECT_EQ(text, c.expected);
+}
+
+const std::string kHostile = "a:\"'<b>&c d.avi";
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ReplaceInPageTest,
+    ::testing::Values(
+        PlaceCase{"ElementText", "<p>_V_</p>", PageValue::OfFileName(kHostile),
+                  "<p>a:&quot;&#39;&lt;b&gt;&amp;c d.avi</p>"},
+        PlaceCase{"AddressAttribute", "<a href=\"_V_\">", PageValue::OfFileName(kHostile),
+                  "<a href=\"./a%3A%22%27%3Cb%3E%26c%20d.avi\">"},
+        PlaceCase{"AddressAttributeAnyCaseSingleQuoted", "<IMG SRC='_V_'>", PageValue::OfFileName("x y"),
+                  "<IMG SRC='x%20y'>"},
+        PlaceCase{"AddressAttributeUnquoted", "<embed src=_V_ width=1>", PageValue::OfFileName("x y"),
+                  "<embed src=x%20y width=1>"},
+        PlaceCase{"ObjectDataAndPoster", "<object data=\"_V_\"><video poster=\"_V_\">", PageValue::OfFileName("#1"),
+                  "<object data=\"%231\"><video poster=\"%231\">"},
+        PlaceCase{"ParamValue", "<param name=\"movie\" value=\"_V_\">", PageValue::OfFileName("a b"),
+                  "<param name=\"movie\" value=\"a%20b\">"},
+        PlaceCase{"ValueOfAnotherElementIsText", "<input value=\"_V_\">", PageValue::OfFileName("a b"),
+                  "<input value=\"a b\">"},
+        PlaceCase{"OtherAttributeIsText", "<img alt=\"_V_\" title='_V_'>", PageValue::OfFileName("\"'<"),
+                  "<img alt=\"&quot;&#39;&lt;\" title='&quot;&#39;&lt;'>"},
+        PlaceCase{"UnquotedAttributeText", "<img alt=_V_>", PageValue::OfText("a=b `c`\td"),
+                  "<img alt=a&#61;b&#32;&#96;c&#96;&#9;d>"},
+        PlaceCase{"BetweenAttributesCannotAddOne", "<img _V_ src=x>", PageValue::OfText("onerror=alert(1)"),
+                  "<img onerror%3Dalert%281%29 src=x>"},
+        PlaceCase{"TitleAndScriptAreText", "<title>_V_</title><script>var s='_V_';</script>",
+                  PageValue::OfText("</script>'"),
+                  "<title>&lt;/script&gt;&#39;</title><script>var s='&lt;/script&gt;&#39;';</script>"},
+        PlaceCase{"AfterScriptEndsTextAgain", "<script>if (a<b) x='<a href=';</script><a href=\"_V_\">",
+                  PageValue::OfFileName("a b"), "<script>if (a<b) x='<a href=';</script><a href=\"a%20b\">"},
+        PlaceCase{"InsideComment", "<!-- <a href=\"_V_\"> -->", PageValue::OfFileName("-->x"),
+                  "<!-- <a href=\"--&gt;x\"> -->"},
+        PlaceCase{"AfterComment", "<!-- > --><a href=\"_V_\">", PageValue::OfFileName("a b"),
+                  "<!-- > --><a href=\"a%20b\">"},
+        PlaceCase{"TextInAddressAttributeIsEscapedOnly", "<a href=\"_V_\">", PageValue::OfText("a:b c\""),
+                  "<a href=\"a:b c&quot;\">"},
+        PlaceCase{"LinesInText", "<p>_V_</p>", PageValue::OfLines("a<\r\nb"), "<p>a&lt;<br>b</p>"},
+        PlaceCase{"LinesInAttributeKeepNoBreakTag", "<meta content=\"_V_\">", PageValue::OfLines("a\r\nb"),
+                  "<meta content=\"a\r\nb\">"},
+        PlaceCase{"NotATag", "a < _V_ <_V_ 1<2", PageValue::OfText("<"), "a < &lt; <&lt; 1<2"},
+        PlaceCase{"AfterEndTagText", "<a href=\"x\"></a>_V_", PageValue::OfText("\""), "<a href=\"x\"></a>&quot;"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExpandFirstBlock, NoItemsRemovesBlockAndMarkersOnly)
 {
