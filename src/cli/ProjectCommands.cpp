@@ -1,6 +1,7 @@
 // show and save: a project file as JSON and back, for scripts that build many
 // projects without the wizard.
 
+#include "base/TextFormat.h"
 #include "cli/Commands.h"
 
 #include "project/IniFile.h"
@@ -40,13 +41,13 @@ int RunShow(const std::string& path)
     if (!ReadProjectFile(path, c)) {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec))
-            std::cerr << res::FormatString(res::BuiltInString(res::IDS_PROJECT_NOT_FOUND), path) << '\n';
+            std::cerr << FillArguments(res::BuiltInString(res::IDS_PROJECT_NOT_FOUND), {path}) << '\n';
         else
-            std::cerr << "The project file '" << path << "' could not be read.\n";
+            std::cerr << FillArguments(res::BuiltInString(res::IDS_PROJECT_NOT_READ), {path}) << '\n';
         return kExitUsage;
     }
     if (!c.isProject) {
-        std::cerr << res::FormatString(res::BuiltInString(res::IDS_NOT_A_PROJECT), path) << '\n';
+        std::cerr << FillArguments(res::BuiltInString(res::IDS_NOT_A_PROJECT), {path}) << '\n';
         return kExitUsage;
     }
     Json videos = Json::array();
@@ -174,7 +175,7 @@ int RunSave(const std::string& path)
     if (!ProjectFromJson(j, project))
         return kExitUsage;
     if (!WriteProject(path, project)) {
-        std::cerr << res::FormatString(res::BuiltInString(res::IDS_FILE_WRITE_ERROR), path) << '\n';
+        std::cerr << FillArguments(res::BuiltInString(res::IDS_FILE_WRITE_ERROR), {path}) << '\n';
         return kExitFailure;
     }
     return kExitOk;

@@ -5,6 +5,7 @@
 // with echo off. Questions (removing files, trusting a new host) are asked on the
 // terminal; without one, only the options can answer them.
 
+#include "base/TextFormat.h"
 #include "cli/Commands.h"
 
 #include "publish/Publish.h"
@@ -92,18 +93,6 @@ bool AskYes(const std::string& question)
     return answer == "y" || answer == "Y" || answer == "yes";
 }
 
-std::string Bytes(std::uint64_t bytes)
-{
-    char text[32];
-    if (bytes >= 10ull << 20)
-        std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / (1 << 20));
-    else if (bytes >= 10ull << 10)
-        std::snprintf(text, sizeof text, "%.1f kB", double(bytes) / (1 << 10));
-    else
-        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-    return text;
-}
-
 class CliPublishReporter final : public PublishReporter
 {
 public:
@@ -142,7 +131,8 @@ public:
             for (const PlannedUpload& upload : plan.uploads)
                 std::printf("%s: %s\n", upload.replaces ? "update" : "upload", upload.path.c_str());
         std::printf("%s%zu to upload (%s), %zu unchanged, %zu to remove", plan.firstPublish ? "first publish: " : "",
-                    plan.uploads.size(), Bytes(plan.uploadBytes).c_str(), plan.unchanged, plan.removals.size());
+                    plan.uploads.size(), FormatByteSize(plan.uploadBytes).c_str(), plan.unchanged,
+                    plan.removals.size());
         if (!plan.kept.empty())
             std::printf(", %zu no longer in the site left on the server (--delete removes them)", plan.kept.size());
         std::printf("\n");
@@ -200,8 +190,8 @@ public:
         std::string file = p.file;
         if (file.size() > 40)
             file = "..." + file.substr(file.size() - 37);
-        std::fprintf(stderr, "\r\033[K[%zu/%zu] %s of %s  %s", p.filesDone, p.filesTotal, Bytes(p.bytesDone).c_str(),
-                     Bytes(p.bytesTotal).c_str(), file.c_str());
+        std::fprintf(stderr, "\r\033[K[%zu/%zu] %s of %s  %s", p.filesDone, p.filesTotal,
+                     FormatByteSize(p.bytesDone).c_str(), FormatByteSize(p.bytesTotal).c_str(), file.c_str());
         drawn_ = true;
     }
 
@@ -223,10 +213,10 @@ private:
 
 int RunPublish(const PublishArgs& args)
 {
-    std::string error;
+    res::Message error;
     std::optional<Destination> destination = ParseDestination(args.to, error);
     if (!destination) {
-        std::fprintf(stderr, "%s: --to %s: %s\n", kTool, args.to.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: --to %s: %s\n", kTool, args.to.c_str(), res::BuiltInText(error).c_str());
         return kExitUsage;
     }
     destination->endpoint = args.endpoint;
@@ -285,16 +275,17 @@ int RunPublish(const PublishArgs& args)
     case PublishResult::Outcome::Done:
         if (!args.dryRun && !args.quiet)
             std::printf("published: %zu uploaded (%s), %zu unchanged, %zu removed\n", result.uploaded,
-                        Bytes(result.bytesUploaded).c_str(), result.plan.unchanged, result.removed);
+                        FormatByteSize(result.bytesUploaded).c_str(), result.plan.unchanged, result.removed);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
     case PublishResult::Outcome::Cancelled:
         std::fprintf(stderr, "%s: %s\n", kTool,
-                     result.error.empty() ? "cancelled; run it again to finish" : result.error.c_str());
+                     result.error.Empty() ? "cancelled; run it again to finish"
+                                          : res::BuiltInText(result.error).c_str());
         return kExitFailure;
     case PublishResult::Outcome::Failed:
         break;
     }
-    std::fprintf(stderr, "%s: %s\n", kTool, result.error.c_str());
+    std::fprintf(stderr, "%s: %s\n", kTool, res::BuiltInText(result.error).c_str());
     return kExitFailure;
 }
 
@@ -303,8 +294,7 @@ int RunPublish(const PublishArgs& args)
 void RegisterPublishCommand(CLI::App& app, Action& action)
 {
     auto args = std::make_shared<PublishArgs>();
-    CLI::App* cmd = app.add_subcommand(
-        "publish", "Upload a site folder to an SFTP, FTPS, FTP or S3 destination; only what changed is sent");
+    CLI::App* cmd = app.add_subcommand("publish", kPublishSummary);
     cmd->add_option("SITE", args->site, "The site folder")->required();
     cmd->add_option("--to", args->to, "sftp://user@host[:port]/path, ftps://..., ftp://..., s3://KEYID@bucket/prefix")
         ->required();

@@ -1,21 +1,16 @@
 // kestrune-cli serve: a built site through a web server on 127.0.0.1, as visitors will
 // see it. Flash movies need this: the emulator does not start on a page opened as a file.
 
+#include "base/Process.h"
 #include "cli/Commands.h"
 #include "serve/PreviewServer.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <memory>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace kestrune::cli {
 namespace {
@@ -31,12 +26,8 @@ struct ServeOptions
 // The desktop's browser through xdg-open, with the address as its one argument.
 bool OpenInBrowser(const std::string& url)
 {
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
-        return false;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-    return true;
+    const std::string opener = FindProgram("xdg-open");
+    return !opener.empty() && StartProgram({opener, url});
 }
 
 int RunServe(const ServeOptions& options)
@@ -90,9 +81,7 @@ int RunServe(const ServeOptions& options)
 void RegisterServeCommand(CLI::App& app, Action& action)
 {
     auto options = std::make_shared<ServeOptions>();
-    CLI::App* cmd = app.add_subcommand(
-        "serve", "Show a built site in a browser through a web server on 127.0.0.1 (read-only), as visitors "
-                 "will see it. Prints the address as its first line; ends on Ctrl+C, SIGTERM or when idle");
+    CLI::App* cmd = app.add_subcommand("serve", kServeSummary);
     cmd->add_option("FOLDER", options->folder, "The site's folder")->required();
     cmd->add_option("--port", options->port, "Port on 127.0.0.1 (default 0: any free port)")
         ->check(CLI::Range(0, 65535));

@@ -1,15 +1,16 @@
 // kestrune-cli build and templates: the wizard's last step without a window.
 
 #include "base/AsciiText.h"
+#include "base/TextFormat.h"
 #include "cli/Commands.h"
 #include "convert/FfmpegCopyMaker.h"
 
+#include "base/PathHelpers.h"
 #include "base/PathUtil.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "res/StringTable.h"
 #include "site/PageChecks.h"
-#include "site/PathHelpers.h"
 #include "site/SiteReporter.h"
 #include "site/SiteWriter.h"
 #include "site/TemplateCatalogue.h"
@@ -33,9 +34,9 @@ void PrintError(const std::string& text)
     std::cerr << kTool << ": " << text << '\n';
 }
 
-void PrintMessage(int stringId, const std::string& arg)
+void PrintMessage(res::StringId stringId, const std::string& arg)
 {
-    PrintError(res::FormatString(res::BuiltInString(stringId), arg));
+    PrintError(FillArguments(res::BuiltInString(stringId), {arg}));
 }
 
 struct BuildOptions
@@ -72,19 +73,19 @@ public:
         }
     }
 
-    void ShowFileError(int stringId, const std::string& path) override
+    void ShowFileError(res::StringId stringId, const std::string& path) override
     {
         EndProgressLine();
         PrintMessage(stringId, path);
     }
 
-    void ShowMessage(int stringId, const std::string& arg, MessageIcon) override
+    void ShowMessage(res::StringId stringId, const std::string& arg, MessageIcon) override
     {
         EndProgressLine();
         PrintMessage(stringId, arg);
     }
 
-    bool AskYesNo(int stringId, const std::string& arg) override
+    bool AskYesNo(res::StringId stringId, const std::string& arg) override
     {
         if (stringId == res::IDS_FOLDER_NOT_EMPTY && m_options.overwrite)
             return true;
@@ -167,18 +168,20 @@ int RunBuild(const BuildOptions& options)
     const std::string templates = GetTemplatesFolder();
 
     // The project, read with the wizard's rules for opening one.
+    // A project that is missing, unreadable or not a project at all is a usage error,
+    // as it is for show.
     if (const PageCheck check = CheckProjectToOpen(true, options.project); !check.Passed()) {
         PrintMessage(check.stringId, check.arg);
-        return kExitFailure;
+        return kExitUsage;
     }
     ProjectFileContents contents;
     if (!ReadProjectFile(options.project, contents)) {
-        PrintError("the project file '" + options.project + "' could not be read");
-        return kExitFailure;
+        PrintMessage(res::IDS_PROJECT_NOT_READ, options.project);
+        return kExitUsage;
     }
     if (!contents.isProject) {
         PrintMessage(res::IDS_NOT_A_PROJECT, options.project);
-        return kExitFailure;
+        return kExitUsage;
     }
     Project project;
     std::string loadedProjectPath;
@@ -286,7 +289,8 @@ void RegisterSiteCommands(CLI::App& app, Action& action)
     auto build = std::make_shared<BuildOptions>();
     CLI::App* buildCmd = app.add_subcommand(
         "build", "Build a project's web site into a folder, as the wizard's last page does. Exit 0 done, 1 a "
-                 "reported failure, 2 a usage error");
+                 "reported failure, 2 a usage error or a project file that is missing, cannot be read or is not "
+                 "a Kestrune project");
     buildCmd->add_option("PROJECT", build->project, "Project file (.ksp)")->required();
     buildCmd->add_option("DEST", build->dest, "Destination folder; made when missing")->required();
     buildCmd->add_option("--templates", build->templates,

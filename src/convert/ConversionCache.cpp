@@ -1,5 +1,8 @@
 #include "convert/ConversionCache.h"
 
+#include "base/HexText.h"
+#include "base/TemporaryFile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -16,7 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kVideoSuffix = ".play.mp4";
 constexpr const char* kPosterSuffix = ".poster.jpg";
-constexpr const char* kTemporaryMark = ".part-";
 constexpr auto kStaleTemporaryAge = std::chrono::hours(24);
 
 // FNV-1a: a short, stable name for the settings text (not a security measure: the
@@ -29,17 +31,6 @@ std::uint64_t Fnv1a(const std::string& text)
         hash *= 1099511628211ull;
     }
     return hash;
-}
-
-std::string Hex(std::uint64_t value)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; --i) {
-        text[static_cast<size_t>(i)] = digits[value & 15];
-        value >>= 4;
-    }
-    return text;
 }
 
 bool EndsWith(const std::string& text, const std::string& suffix)
@@ -89,36 +80,11 @@ std::map<std::string, Entry> ListEntries(const std::string& folder, bool removeS
 
 } // namespace
 
-std::optional<SourceIdentity> IdentifySource(const std::string& path)
-{
-    struct stat st
-    {
-    };
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    SourceIdentity id;
-    id.device = static_cast<std::uint64_t>(st.st_dev);
-    id.inode = static_cast<std::uint64_t>(st.st_ino);
-    id.size = static_cast<std::uint64_t>(st.st_size);
-    id.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return id;
-}
-
-std::string CacheKey(const SourceIdentity& source, const std::string& settingsTag)
+std::string CacheKey(const FileIdentity& source, const std::string& settingsTag)
 {
     return "d" + std::to_string(source.device) + "-i" + std::to_string(source.inode) + "-s" +
-           std::to_string(source.size) + "-m" + std::to_string(source.mtimeNs) + "-" + Hex(Fnv1a(settingsTag));
-}
-
-std::string DefaultCacheFolder()
-{
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/')
-        return (fs::path(xdg) / "kestrune").string();
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return (fs::path(home) / ".cache" / "kestrune").string();
-    return {};
+           std::to_string(source.size) + "-m" + std::to_string(source.mtimeNs) + "-c" + std::to_string(source.ctimeNs) +
+           "-" + HexOf(Fnv1a(settingsTag));
 }
 
 ConversionCache::ConversionCache(std::string folder, std::uint64_t limitBytes)
@@ -143,14 +109,6 @@ std::string ConversionCache::VideoPath(const std::string& key) const
 std::string ConversionCache::PosterPath(const std::string& key) const
 {
     return (fs::path(m_folder) / (key + kPosterSuffix)).string();
-}
-
-std::string ConversionCache::TemporaryPath(const std::string& key, const char* suffix) const
-{
-    static std::atomic<unsigned> counter{0};
-    return (fs::path(m_folder) /
-            (key + suffix + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1))))
-        .string();
 }
 
 bool ConversionCache::Lookup(const std::string& key) const

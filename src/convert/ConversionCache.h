@@ -1,35 +1,21 @@
 #pragma once
 // Converted copies kept between runs, so that building a site again does not convert
 // an unchanged video again. One entry is a pair of files named by its key:
-// KEY.play.mp4 and KEY.poster.jpg. The key is the source's identity (device, inode,
-// size, modification time) and the conversion settings: a changed or replaced file, or
-// other settings, give another key. Entries are written under temporary names and
+// KEY.play.mp4 and KEY.poster.jpg. The key is the source's identity (base/FileIdentity.h)
+// and the conversion settings: a changed or replaced file, or other settings, give
+// another key. Entries are written under temporary names and
 // renamed, so two programs filling the same cache never see half an entry.
 
+#include "base/FileIdentity.h"
+
 #include <cstdint>
-#include <optional>
 #include <set>
 #include <string>
 
 namespace kestrune {
 
-struct SourceIdentity
-{
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t mtimeNs = 0;
-};
-
-// The identity of a regular file; nothing for a missing file or anything else.
-std::optional<SourceIdentity> IdentifySource(const std::string& path);
-
 // A file name part made of the identity and the settings tag.
-std::string CacheKey(const SourceIdentity& source, const std::string& settingsTag);
-
-// $XDG_CACHE_HOME/kestrune when XDG_CACHE_HOME is an absolute path, else
-// $HOME/.cache/kestrune; empty when neither can be found.
-std::string DefaultCacheFolder();
+std::string CacheKey(const FileIdentity& source, const std::string& settingsTag);
 
 class ConversionCache
 {
@@ -46,9 +32,6 @@ public:
     const std::string& Folder() const { return m_folder; }
     std::string VideoPath(const std::string& key) const;
     std::string PosterPath(const std::string& key) const;
-    // A name in the cache folder for a file being written; unique to this process and
-    // call, so parallel writers never share one.
-    std::string TemporaryPath(const std::string& key, const char* suffix) const;
 
     // Both files of the entry are there. A hit marks the entry as just used, so that
     // eviction takes entries that were not used for the longest time.

@@ -1,7 +1,8 @@
 #include "convert/FfmpegCopyMaker.h"
 
-#include "convert/Subprocess.h"
-#include "site/FileCopy.h"
+#include "base/FileCopy.h"
+#include "base/Process.h"
+#include "base/TemporaryFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,17 +30,6 @@ void RemoveQuietly(const std::string& path)
         std::remove(path.c_str());
 }
 
-// A name beside path for the file being written there: hidden, and unique to this
-// process and call, so that a browser or a second build never takes it for the file.
-std::string TemporaryBeside(const std::string& path)
-{
-    static std::atomic<unsigned> counter{0};
-    const fs::path p(path);
-    return (p.parent_path() / ("." + p.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
-                               std::to_string(counter.fetch_add(1))))
-        .string();
-}
-
 bool RenameInto(const std::string& from, const std::string& to)
 {
     return std::rename(from.c_str(), to.c_str()) == 0;
@@ -64,7 +54,7 @@ FfmpegCopyMaker::FfmpegCopyMaker(FfmpegCopyOptions options) : m_options(std::mov
     m_cores = m_options.cores > 0 ? m_options.cores : MachineCores();
     m_maxJobs = m_options.jobs > 0 ? m_options.jobs : m_cores;
     if (!m_options.noCache) {
-        ConversionCache cache(m_options.cacheFolder.empty() ? DefaultCacheFolder() : m_options.cacheFolder,
+        ConversionCache cache(m_options.cacheFolder.empty() ? CacheFolder() : m_options.cacheFolder,
                               m_options.cacheLimit);
         if (cache.Prepare())
             m_cache.emplace(std::move(cache));
@@ -96,7 +86,7 @@ std::size_t FfmpegCopyMaker::Add(const PlayableRequest& request)
         m_changed.notify_all();
         return index;
     }
-    if (const auto id = IdentifySource(request.source))
+    if (const auto id = IdentifyFile(request.source))
         job.key = CacheKey(*id, request.method == CopyMethod::MoveIndexToFront ? m_options.settings.StreamCopyTag()
                                                                                : m_options.settings.Tag());
 
@@ -236,8 +226,8 @@ void FfmpegCopyMaker::Run(std::size_t index)
         fromCache = true;
         ok = Deliver(m_cache->VideoPath(key), m_cache->PosterPath(key), request, message);
     } else if (m_cache && !key.empty()) {
-        const std::string video = m_cache->TemporaryPath(key, ".play.mp4");
-        const std::string poster = m_cache->TemporaryPath(key, ".poster.jpg");
+        const std::string video = TemporaryNameBeside(m_cache->VideoPath(key));
+        const std::string poster = TemporaryNameBeside(m_cache->PosterPath(key));
         ok = Convert(index, request, video, poster, message);
         if (ok && !m_cancel.load() && RenameInto(poster, m_cache->PosterPath(key)) &&
             RenameInto(video, m_cache->VideoPath(key))) {
@@ -256,8 +246,8 @@ void FfmpegCopyMaker::Run(std::size_t index)
         RemoveQuietly(video);
         RemoveQuietly(poster);
     } else {
-        const std::string video = TemporaryBeside(request.videoOut);
-        const std::string poster = TemporaryBeside(request.posterOut);
+        const std::string video = TemporaryNameBeside(request.videoOut);
+        const std::string poster = TemporaryNameBeside(request.posterOut);
         ok = Convert(index, request, video, poster, message);
         if (ok && (m_cancel.load() || !RenameInto(poster, request.posterOut))) {
             ok = false;
@@ -365,8 +355,8 @@ bool FfmpegCopyMaker::Convert(std::size_t index, const PlayableRequest& request,
 bool FfmpegCopyMaker::Deliver(const std::string& video, const std::string& poster, const PlayableRequest& to,
                               std::string& message)
 {
-    const std::string videoTemp = TemporaryBeside(to.videoOut);
-    const std::string posterTemp = TemporaryBeside(to.posterOut);
+    const std::string videoTemp = TemporaryNameBeside(to.videoOut);
+    const std::string posterTemp = TemporaryNameBeside(to.posterOut);
     bool ok = CopyFileReplacing(video, videoTemp) && CopyFileReplacing(poster, posterTemp) && !m_cancel.load() &&
               RenameInto(posterTemp, to.posterOut);
     if (ok && !RenameInto(videoTemp, to.videoOut)) {

@@ -27,7 +27,7 @@ struct FfmpegCopyOptions
     // Cores the conversions share (0: the machine's).
     int cores = 0;
     ConvertSettings settings;
-    // The cache folder; empty means DefaultCacheFolder(). noCache: convert every time.
+    // The cache folder; empty means CacheFolder(). noCache: convert every time.
     std::string cacheFolder;
     std::uint64_t cacheLimit = ConversionCache::kDefaultLimit;
     bool noCache = false;

@@ -251,7 +251,7 @@ void FerrolinkWindow::LoadSavedList(const QString& select)
 
 std::optional<Destination> FerrolinkWindow::SavedDestination(const QString& name) const
 {
-    std::string error;
+    res::Message error;
     return ParseDestination(
         Utf8(m_settings.value(QStringLiteral("Destinations/") + name + QStringLiteral("/Url")).toString()), error);
 }
@@ -326,10 +326,11 @@ bool FerrolinkWindow::ReadForm(PublishOptions& options)
         folder.remove(0, 1);
     if (!folder.isEmpty())
         url += "/" + QUrl::toPercentEncoding(folder, "/~").toStdString();
-    std::string error;
+    res::Message error;
     const std::optional<Destination> parsed = ParseDestination(url, error);
     if (!parsed) {
-        Tell(res::IDS_FERRO_TEST_FAILED, BoxIcon::Exclamation, {FromUtf8(error)});
+        Tell(res::IDS_FERRO_TEST_FAILED, BoxIcon::Exclamation,
+             {FromUtf8(res::FormatMessage(error, [](res::StringId text) { return Utf8(LoadResString(text)); }))});
         return false;
     }
     d = *parsed;
@@ -598,7 +599,8 @@ void FerrolinkWindow::Finished(const PublishResult& result, bool testOnly, RunFa
         GradientDialog::reject();
         return;
     }
-    const QString error = FromUtf8(result.error);
+    const QString error =
+        FromUtf8(res::FormatMessage(result.error, [](res::StringId text) { return Utf8(LoadResString(text)); }));
     switch (result.outcome) {
     case PublishResult::Outcome::Done:
         if (testOnly) {

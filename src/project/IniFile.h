@@ -23,6 +23,8 @@
 // taken as Windows-1252 (the code page project files written on Windows use) and
 // converted. The text the reader hands out is always valid UTF-8.
 
+#include "base/Utf8Text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,10 +35,6 @@
 namespace kestrune {
 
 inline constexpr std::size_t kIniMaxFileBytes = std::size_t{4} << 20;
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
-// past U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
 
 // The UTF-8 form of one Windows-1252 byte, appended to out (the five bytes the code
 // page leaves undefined map to the control characters of the same code).

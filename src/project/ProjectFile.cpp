@@ -3,6 +3,7 @@
 #include "base/AsciiText.h"
 #include "base/PathUtil.h"
 #include "base/PosixFile.h"
+#include "base/TemporaryFile.h"
 
 #include "project/IniFile.h"
 
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <optional>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,25 +76,6 @@ std::string Numbered(std::string_view key, int n)
     std::string out(key);
     out += std::to_string(n);
     return out;
-}
-
-// A fresh file in `folder` that nobody else has: created with O_EXCL so an existing
-// file is never reused, and with mode 0666 so the umask decides as for any new file.
-int CreateTempBeside(const std::string& folder, std::string& tempPath)
-{
-    std::random_device seed;
-    std::mt19937 rng(seed());
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-        std::string name = ".kestrune-";
-        for (int i = 0; i < 10; ++i)
-            name += kDigits[rng() % 36];
-        tempPath = folder + name + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
 }
 
 } // namespace
@@ -237,38 +218,19 @@ bool ReplaceProjectFile(const std::string& path, const std::string& text)
     struct stat st
     {
     };
-    bool exists = false;
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return false;
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
             return false;
-        exists = true;
     } else if (errno != ENOENT) {
         return false;
     }
 
     // The new file is written completely beside the old one and then renamed over it,
-    // so a save that fails half-way leaves the old project as it was.
-    std::string folder = FolderPart(path);
-    if (folder.empty())
-        folder = "./";
-    std::string tempPath;
-    const int fd = CreateTempBeside(folder, tempPath);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, text);
-    if (ok && exists)
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(tempPath.c_str());
-    return ok;
+    // so a save that fails half-way leaves the old project as it was; its mode bits
+    // stay those of the file it replaces.
+    return WriteFileReplacing(path, text, true);
 }
 
 std::string_view Trimmed(std::string_view s)

@@ -1,5 +1,6 @@
 #include "publish/CurlEasy.h"
 
+#include "base/HexText.h"
 #include "publish/Digest.h"
 
 #include <mutex>
@@ -65,14 +66,14 @@ void CurlEasy::captureBody(std::string& bytes)
     body_ = &bytes;
 }
 
-bool CurlEasy::attachUpload(const UploadSource& source, std::string& error)
+bool CurlEasy::attachUpload(const UploadSource& source, res::Message& error)
 {
     if (source.bytes) {
         memory_ = source.bytes;
     } else {
         file_ = std::fopen(source.localPath.c_str(), "rb");
         if (!file_) {
-            error = "cannot read " + source.localPath;
+            error = {res::IDS_PUB_LOCAL_UNREADABLE, {source.localPath}};
             return false;
         }
     }
@@ -104,7 +105,7 @@ CURLcode CurlEasy::perform()
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
         EVP_DigestFinal_ex(hash_, out, &length);
-        sentSha256_ = Hex(std::string_view(reinterpret_cast<const char*>(out), length));
+        sentSha256_ = HexOf(std::string_view(reinterpret_cast<const char*>(out), length));
         EVP_MD_CTX_free(hash_);
         hash_ = nullptr;
     }

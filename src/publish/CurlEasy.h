@@ -31,7 +31,7 @@ public:
     // Downloads into bytes, refusing more than kMaxRecordBytes.
     void captureBody(std::string& bytes);
     // Uploads from source; call verifyUpload() after a successful perform.
-    bool attachUpload(const UploadSource& source, std::string& error);
+    bool attachUpload(const UploadSource& source, res::Message& error);
     bool uploadMatches() const;
 
     CURLcode perform();
@@ -61,6 +61,21 @@ private:
     EVP_MD_CTX* hash_ = nullptr;
     std::string sentSha256_;
     bool readFailed_ = false;
+};
+
+// A libcurl string list (headers, FTP and SFTP commands), freed when it goes.
+class CurlList
+{
+public:
+    CurlList() = default;
+    ~CurlList() { curl_slist_free_all(m_list); }
+    CurlList(const CurlList&) = delete;
+    CurlList& operator=(const CurlList&) = delete;
+    void Add(const std::string& line) { m_list = curl_slist_append(m_list, line.c_str()); }
+    curl_slist* Get() const { return m_list; }
+
+private:
+    curl_slist* m_list = nullptr;
 };
 
 // libcurl codes that may pass on a second try.

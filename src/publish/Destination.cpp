@@ -1,31 +1,11 @@
 #include "publish/Destination.h"
 
-#include "publish/SigV4.h"
+#include "base/WebText.h"
 
 #include <charconv>
 
 namespace kestrune::publish {
 namespace {
-
-std::optional<std::string> PercentDecode(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        unsigned value = 0;
-        const auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-        if (ec != std::errc() || end != text.data() + i + 3)
-            return std::nullopt;
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return out;
-}
 
 bool HasControl(std::string_view text)
 {
@@ -66,12 +46,12 @@ const char* ProtocolScheme(Protocol protocol)
     return "";
 }
 
-std::optional<Destination> ParseDestination(std::string_view url, std::string& error)
+std::optional<Destination> ParseDestination(std::string_view url, res::Message& error)
 {
     Destination d;
     const std::size_t colon = url.find("://");
     if (colon == std::string_view::npos) {
-        error = "a destination is a URL such as sftp://user@host/path";
+        error = res::Message{res::IDS_PUB_NOT_URL, {}};
         return std::nullopt;
     }
     const std::string_view scheme = url.substr(0, colon);
@@ -84,12 +64,12 @@ std::optional<Destination> ParseDestination(std::string_view url, std::string& e
     else if (scheme == "s3")
         d.protocol = Protocol::S3;
     else {
-        error = "unknown protocol \"" + std::string(scheme) + "\" (sftp, ftps, ftp or s3)";
+        error = res::Message{res::IDS_PUB_UNKNOWN_PROTOCOL, {std::string(scheme)}};
         return std::nullopt;
     }
     std::string_view rest = url.substr(colon + 3);
     if (rest.find_first_of("?#") != std::string_view::npos) {
-        error = "a destination URL has no query or fragment";
+        error = res::Message{res::IDS_PUB_URL_QUERY, {}};
         return std::nullopt;
     }
     const std::size_t slash = rest.find('/');
@@ -100,12 +80,12 @@ std::optional<Destination> ParseDestination(std::string_view url, std::string& e
     if (at != std::string_view::npos) {
         const std::string_view userInfo = authority.substr(0, at);
         if (userInfo.find(':') != std::string_view::npos) {
-            error = "put no password in the URL; it is asked for, or read from KESTRUNE_PUBLISH_PASSWORD";
+            error = res::Message{res::IDS_PUB_URL_PASSWORD, {}};
             return std::nullopt;
         }
         const std::optional<std::string> user = PercentDecode(userInfo);
         if (!user || user->empty() || HasControl(*user)) {
-            error = "the user name in the URL is not valid";
+            error = res::Message{res::IDS_PUB_URL_USER, {}};
             return std::nullopt;
         }
         d.user = *user;
@@ -117,14 +97,14 @@ std::optional<Destination> ParseDestination(std::string_view url, std::string& e
     if (!authority.empty() && authority.front() == '[') {
         const std::size_t close = authority.find(']');
         if (close == std::string_view::npos) {
-            error = "unclosed '[' in the host";
+            error = res::Message{res::IDS_PUB_URL_BRACKET, {}};
             return std::nullopt;
         }
         hostPart = authority.substr(1, close - 1);
         const std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after.front() != ':') {
-                error = "unexpected text after the host";
+                error = res::Message{res::IDS_PUB_URL_AFTER_HOST, {}};
                 return std::nullopt;
             }
             portPart = after.substr(1);
@@ -134,7 +114,7 @@ std::optional<Destination> ParseDestination(std::string_view url, std::string& e
         portPart = authority.substr(c + 1);
     }
     if (hostPart.empty() || HasControl(hostPart) || hostPart.find_first_of(" /\\@") != std::string_view::npos) {
-        error = d.protocol == Protocol::S3 ? "the URL names no bucket" : "the URL names no host";
+        error = res::Message{d.protocol == Protocol::S3 ? res::IDS_PUB_URL_NO_BUCKET : res::IDS_PUB_URL_NO_HOST, {}};
         return std::nullopt;
     }
     d.host = std::string(hostPart);
@@ -143,7 +123,7 @@ std::optional<Destination> ParseDestination(std::string_view url, std::string& e
         const auto [end, ec] = std::from_chars(portPart.data(), portPart.data() + portPart.size(), port);
         if (d.protocol == Protocol::S3 || ec != std::errc() || end != portPart.data() + portPart.size() || port < 1 ||
             port > 65535) {
-            error = "the port is not a number from 1 to 65535";
+            error = res::Message{res::IDS_PUB_URL_PORT, {}};
             return std::nullopt;
         }
         d.port = port;
@@ -151,7 +131,7 @@ std::optional<Destination> ParseDestination(std::string_view url, std::string& e
 
     std::optional<std::string> folder = PercentDecode(path);
     if (!folder || HasControl(*folder)) {
-        error = "the remote folder is not valid";
+        error = res::Message{res::IDS_PUB_URL_FOLDER, {}};
         return std::nullopt;
     }
     while (folder->size() > 1 && folder->back() == '/')
@@ -176,7 +156,7 @@ std::string DestinationUrl(const Destination& d)
     std::string url = ProtocolScheme(d.protocol);
     url += "://";
     if (!d.user.empty())
-        url += SigV4Encode(d.user, true) + "@";
+        url += PercentEncode(d.user, "/") + "@";
     url += d.host.find(':') != std::string::npos ? "[" + d.host + "]" : d.host;
     if (d.port != 0)
         url += ":" + std::to_string(d.port);
@@ -186,7 +166,7 @@ std::string DestinationUrl(const Destination& d)
     else if (d.protocol == Protocol::Sftp && !folder.empty() && folder.front() == '/')
         folder.erase(0, 1);
     if (!folder.empty())
-        url += "/" + SigV4Encode(folder, true);
+        url += "/" + PercentEncode(folder, "/");
     return url;
 }
 

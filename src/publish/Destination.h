@@ -10,6 +10,8 @@
 // (ftp://host//var/www). A password inside the URL is refused: a URL ends up in shell
 // history, process lists and settings files.
 
+#include "res/StringTable.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +43,7 @@ struct Destination
 };
 
 // Parses a destination URL. On failure error says what is wrong with it.
-std::optional<Destination> ParseDestination(std::string_view url, std::string& error);
+std::optional<Destination> ParseDestination(std::string_view url, res::Message& error);
 
 // The URL again (never with a secret), for messages and settings.
 std::string DestinationUrl(const Destination& destination);

@@ -1,5 +1,7 @@
 #include "publish/Digest.h"
 
+#include "base/HexText.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -50,21 +52,8 @@ std::optional<FileDigest> DigestFile(const std::string& path)
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), out, &length);
-    digest.sha256Hex = Hex(std::string_view(reinterpret_cast<const char*>(out), length));
+    digest.sha256Hex = HexOf(std::string_view(reinterpret_cast<const char*>(out), length));
     return digest;
-}
-
-std::string Hex(std::string_view bytes)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-    }
-    return text;
 }
 
 namespace {

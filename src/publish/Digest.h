@@ -1,6 +1,6 @@
 #pragma once
 // SHA-256, HMAC-SHA256 and Base64 on OpenSSL's libcrypto. Digests come back as raw
-// bytes in a std::string; Hex() and Base64() turn them into text.
+// bytes in a std::string; base/HexText.h and Base64() turn them into text.
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +21,6 @@ struct FileDigest
 };
 std::optional<FileDigest> DigestFile(const std::string& path);
 
-std::string Hex(std::string_view bytes); // lower case
 std::string Base64(std::string_view bytes);
 // Standard alphabet, padding optional. Empty optional on any other character.
 std::optional<std::string> FromBase64(std::string_view text);

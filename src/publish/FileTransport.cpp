@@ -8,6 +8,7 @@
 // name is missing for two round trips, and a run cut short in that moment is healed
 // by the next run, which sends that file again.
 
+#include "base/TemporaryFile.h"
 #include "publish/CurlEasy.h"
 #include "publish/Digest.h"
 #include "publish/Transport.h"
@@ -23,14 +24,6 @@
 #include <filesystem>
 
 namespace kestrune::publish {
-
-std::string TemporaryName(const std::string& path, const char* suffix)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + suffix;
-}
 
 namespace {
 
@@ -107,17 +100,6 @@ std::string QuoteArgument(const std::string& path)
     return out + "\"";
 }
 
-class CurlList
-{
-public:
-    ~CurlList() { curl_slist_free_all(list_); }
-    void add(const std::string& line) { list_ = curl_slist_append(list_, line.c_str()); }
-    curl_slist* get() const { return list_; }
-
-private:
-    curl_slist* list_ = nullptr;
-};
-
 std::string HomeFolder()
 {
     const char* home = std::getenv("HOME");
@@ -155,23 +137,23 @@ public:
     {
         return withTrust([&] {
             prepare(&progress);
-            std::string error;
+            res::Message error;
             if (!easy_.attachUpload(source, error))
                 return RemoteStatus{RemoteStatus::Kind::Failed, error};
-            const std::string part = TemporaryName(path, kPartSuffix);
+            const std::string part = HiddenNameBeside(path, kPartSuffix);
             curl_easy_setopt(easy_.handle(), CURLOPT_URL, fileUrl(part).c_str());
             curl_easy_setopt(easy_.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
             CurlList after;
             if (ftp()) {
                 // The transfer left us in the file's folder.
-                after.add("RNFR " + BaseName(part));
-                after.add("RNTO " + BaseName(path));
+                after.Add("RNFR " + BaseName(part));
+                after.Add("RNTO " + BaseName(path));
             } else if (source.replaces) {
                 addReplaceSteps(after, path);
             } else {
-                after.add("rename " + quotePath(part) + " " + quotePath(path));
+                after.Add("rename " + quotePath(part) + " " + quotePath(path));
             }
-            curl_easy_setopt(easy_.handle(), CURLOPT_POSTQUOTE, after.get());
+            curl_easy_setopt(easy_.handle(), CURLOPT_POSTQUOTE, after.Get());
             RemoteStatus status = finish(easy_.perform());
             const bool matches = easy_.uploadMatches();
             if (lastCode_ == CURLE_QUOTE_ERROR && !ftp() && !source.replaces) {
@@ -181,12 +163,11 @@ public:
                 addReplaceSteps(steps, path);
                 curl_easy_setopt(easy_.handle(), CURLOPT_URL, folderUrl(std::string()).c_str());
                 curl_easy_setopt(easy_.handle(), CURLOPT_NOBODY, 1L);
-                curl_easy_setopt(easy_.handle(), CURLOPT_QUOTE, steps.get());
+                curl_easy_setopt(easy_.handle(), CURLOPT_QUOTE, steps.Get());
                 status = finish(easy_.perform());
             }
             if (status.ok() && !matches)
-                return RemoteStatus{RemoteStatus::Kind::Failed,
-                                    "the file changed while it was being sent; publish again"};
+                return RemoteStatus{RemoteStatus::Kind::Failed, {res::IDS_PUB_FILE_CHANGED}};
             return status;
         });
     }
@@ -198,13 +179,13 @@ public:
             CurlList commands;
             if (ftp()) {
                 curl_easy_setopt(easy_.handle(), CURLOPT_URL, folderUrl(Parent(path)).c_str());
-                commands.add("DELE " + BaseName(path));
+                commands.Add("DELE " + BaseName(path));
             } else {
                 curl_easy_setopt(easy_.handle(), CURLOPT_URL, folderUrl(std::string()).c_str());
-                commands.add("rm " + quotePath(path));
+                commands.Add("rm " + quotePath(path));
             }
             curl_easy_setopt(easy_.handle(), CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(easy_.handle(), ftp() ? CURLOPT_POSTQUOTE : CURLOPT_QUOTE, commands.get());
+            curl_easy_setopt(easy_.handle(), ftp() ? CURLOPT_POSTQUOTE : CURLOPT_QUOTE, commands.Get());
             return finish(easy_.perform());
         });
         if (status.ok() || status.kind == RemoteStatus::Kind::Transient ||
@@ -224,12 +205,12 @@ public:
             CurlList commands;
             if (ftp()) {
                 curl_easy_setopt(easy_.handle(), CURLOPT_URL, folderUrl(Parent(path)).c_str());
-                commands.add("RMD " + BaseName(path));
-                curl_easy_setopt(easy_.handle(), CURLOPT_POSTQUOTE, commands.get());
+                commands.Add("RMD " + BaseName(path));
+                curl_easy_setopt(easy_.handle(), CURLOPT_POSTQUOTE, commands.Get());
             } else {
                 curl_easy_setopt(easy_.handle(), CURLOPT_URL, folderUrl(std::string()).c_str());
-                commands.add("rmdir " + quotePath(path));
-                curl_easy_setopt(easy_.handle(), CURLOPT_QUOTE, commands.get());
+                commands.Add("rmdir " + quotePath(path));
+                curl_easy_setopt(easy_.handle(), CURLOPT_QUOTE, commands.Get());
             }
             curl_easy_setopt(easy_.handle(), CURLOPT_NOBODY, 1L);
             return finish(easy_.perform());
@@ -238,7 +219,7 @@ public:
 
     std::vector<std::string> leftovers(const std::string& path) const override
     {
-        return {TemporaryName(path, kPartSuffix), TemporaryName(path, kOldSuffix)};
+        return {HiddenNameBeside(path, kPartSuffix), HiddenNameBeside(path, kOldSuffix)};
     }
 
     std::string trustedPin() const override { return pin_ != credentials_.tlsPin ? pin_ : std::string(); }
@@ -249,11 +230,11 @@ private:
     void addReplaceSteps(CurlList& steps, const std::string& path) const
     {
         const std::string target = quotePath(path);
-        const std::string old = quotePath(TemporaryName(path, kOldSuffix));
-        steps.add("*rm " + old);
-        steps.add("*rename " + target + " " + old);
-        steps.add("rename " + quotePath(TemporaryName(path, kPartSuffix)) + " " + target);
-        steps.add("*rm " + old);
+        const std::string old = quotePath(HiddenNameBeside(path, kOldSuffix));
+        steps.Add("*rm " + old);
+        steps.Add("*rename " + target + " " + old);
+        steps.Add("rename " + quotePath(HiddenNameBeside(path, kPartSuffix)) + " " + target);
+        steps.Add("*rm " + old);
     }
 
     bool ftp() const { return destination_.protocol != Protocol::Sftp; }
@@ -326,7 +307,7 @@ private:
     {
         easy_.reset(progress);
         CURL* h = easy_.handle();
-        trustProblem_.clear();
+        trustProblem_ = {};
         curl_easy_setopt(h, CURLOPT_USERNAME, destination_.user.c_str());
         if (ftp()) {
             if (!credentials_.password.empty())
@@ -384,7 +365,7 @@ private:
         askedCertificate_ = true;
         if (!reporter_.trustCertificate(seen))
             return RemoteStatus{RemoteStatus::Kind::Untrusted,
-                                "the certificate of " + destination_.host + " (" + seen.pin + ") was not trusted"};
+                                {res::IDS_PUB_CERT_NOT_TRUSTED, {destination_.host, seen.pin}}};
         pin_ = seen.pin;
         tlsSeen = &seen;
         status = request();
@@ -398,26 +379,26 @@ private:
         if (code == CURLE_OK)
             return RemoteStatus::Ok();
         RemoteStatus status;
-        status.message = easy_.errorText(code);
         const long reply = easy_.responseCode();
         if (ftp() && !easy_.lastReply().empty() && reply >= 400)
-            status.message += " (server: " + easy_.lastReply() + ")";
-        if (!trustProblem_.empty()) {
+            status.message = {res::IDS_PUB_ANSWER_WITH_REPLY, {easy_.errorText(code), easy_.lastReply()}};
+        else
+            status.message = {res::IDS_PUB_ANSWER, {easy_.errorText(code)}};
+        if (!trustProblem_.Empty()) {
             status.kind = RemoteStatus::Kind::Untrusted;
             status.message = trustProblem_;
         } else if (code == CURLE_ABORTED_BY_CALLBACK) {
             status.kind = RemoteStatus::Kind::Cancelled;
         } else if (code == CURLE_USE_SSL_FAILED) {
             status.kind = RemoteStatus::Kind::Failed;
-            status.message = destination_.host + " does not offer TLS; refusing to send the password in clear";
+            status.message = {res::IDS_PUB_NO_TLS, {destination_.host}};
         } else if (code == CURLE_LOGIN_DENIED || (ftp() && reply == 530)) {
             status.kind = RemoteStatus::Kind::LoginFailed;
         } else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH ||
                    code == CURLE_SSL_CACERT_BADFILE) {
             status.kind = RemoteStatus::Kind::Untrusted;
             if (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
-                status.message = "the certificate of " + destination_.host +
-                                 " is not the one that was confirmed; refusing to connect";
+                status.message = {res::IDS_PUB_PIN_MISMATCH, {destination_.host}};
         } else if (code == CURLE_REMOTE_FILE_NOT_FOUND) {
             status.kind = RemoteStatus::Kind::NotFound;
         } else if (IsTransient(code) || (ftp() && reply >= 400 && reply < 500)) {
@@ -462,21 +443,20 @@ private:
                 info.keyType = blob.substr(4, length);
         }
         if (blob.empty() || info.keyType.empty()) {
-            trustProblem_ = "the host key of " + destination_.host + " could not be read";
+            trustProblem_ = {res::IDS_PUB_HOST_KEY_UNREADABLE, {destination_.host}};
             return CURLKHSTAT_REJECT;
         }
         if (match == CURLKHMATCH_MISMATCH) {
-            trustProblem_ = "the host key of " + knownHostName() + " has changed (now " + info.fingerprint +
-                            "); refusing to connect. If the change is expected, remove the old key from " + knownHosts_;
+            trustProblem_ = {res::IDS_PUB_HOST_KEY_CHANGED, {knownHostName(), info.fingerprint, knownHosts_}};
             return CURLKHSTAT_REJECT;
         }
         if (!reporter_.trustHostKey(info)) {
-            trustProblem_ = "the host key of " + knownHostName() + " (" + info.keyType + " " + info.fingerprint +
-                            ") is not known and was not trusted";
+            trustProblem_ = {res::IDS_PUB_HOST_KEY_NOT_TRUSTED,
+                             {knownHostName(), info.keyType + " " + info.fingerprint}};
             return CURLKHSTAT_REJECT;
         }
         if (!rememberHostKey(info.keyType, blob)) {
-            trustProblem_ = "cannot add the host key of " + knownHostName() + " to " + knownHosts_;
+            trustProblem_ = {res::IDS_PUB_HOST_KEY_NOT_SAVED, {knownHostName(), knownHosts_}};
             return CURLKHSTAT_REJECT;
         }
         return CURLKHSTAT_FINE;
@@ -517,7 +497,7 @@ private:
     std::string knownHosts_;
     std::string pin_;
     bool askedCertificate_ = false;
-    std::string trustProblem_;
+    res::Message trustProblem_;
     CURLcode lastCode_ = CURLE_OK;
     mutable CurlEasy easy_;
 };

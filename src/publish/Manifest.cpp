@@ -1,5 +1,7 @@
 #include "publish/Manifest.h"
 
+#include "base/Utf8Text.h"
+
 #include "publish/Digest.h"
 
 #include <nlohmann/json.hpp>
@@ -33,49 +35,11 @@ std::optional<nlohmann::json> ParseEnvelope(std::string_view bytes, const char* 
 
 namespace {
 
-// Well-formed UTF-8 (no overlong forms, no surrogates): the record is JSON, and a
-// name it cannot carry byte for byte would never match its file again.
-bool IsUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        unsigned min = 0;
-        unsigned value = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1, min = 0x80, value = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, min = 0x800, value = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, min = 0x10000, value = b & 0x07;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= static_cast<std::size_t>(extra))
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (c & 0x3F);
-        }
-        if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 bool IsSafeRelativePath(std::string_view path)
 {
-    if (!IsUtf8(path))
+    if (!IsValidUtf8(path))
         return false;
     if (path.empty() || path.size() > 1024 || path == kManifestName || path == kPendingName)
         return false;
@@ -165,18 +129,21 @@ std::optional<HashCache> ParseHashCache(std::string_view bytes)
     for (const auto& [path, entry] : files->items()) {
         if (!IsSafeRelativePath(path) || !entry.is_object())
             return std::nullopt;
+        const auto device = entry.find("device");
         const auto size = entry.find("size");
         const auto inode = entry.find("inode");
         const auto mtime = entry.find("mtime");
         const auto ctime = entry.find("ctime");
         const auto sha = entry.find("sha256");
-        if (size == entry.end() || !size->is_number_unsigned() || inode == entry.end() ||
-            !inode->is_number_unsigned() || mtime == entry.end() || !mtime->is_number_integer() ||
-            ctime == entry.end() || !ctime->is_number_integer() || sha == entry.end() || !sha->is_string() ||
+        if (device == entry.end() || !device->is_number_unsigned() || size == entry.end() ||
+            !size->is_number_unsigned() || inode == entry.end() || !inode->is_number_unsigned() ||
+            mtime == entry.end() || !mtime->is_number_integer() || ctime == entry.end() ||
+            !ctime->is_number_integer() || sha == entry.end() || !sha->is_string() ||
             !IsSha256Hex(sha->get_ref<const std::string&>()))
             return std::nullopt;
-        cache[path] = CachedDigest{size->get<std::uint64_t>(), inode->get<std::uint64_t>(), mtime->get<std::int64_t>(),
-                                   ctime->get<std::int64_t>(), sha->get<std::string>()};
+        const FileIdentity file{device->get<std::uint64_t>(), inode->get<std::uint64_t>(), size->get<std::uint64_t>(),
+                                mtime->get<std::int64_t>(), ctime->get<std::int64_t>()};
+        cache[path] = CachedDigest{file, sha->get<std::string>()};
     }
     return cache;
 }
@@ -185,11 +152,8 @@ std::string SerializeHashCache(const HashCache& cache)
 {
     nlohmann::json files = nlohmann::json::object();
     for (const auto& [path, entry] : cache)
-        files[path] = {{"size", entry.size},
-                       {"inode", entry.inode},
-                       {"mtime", entry.mtimeNs},
-                       {"ctime", entry.ctimeNs},
-                       {"sha256", entry.sha256}};
+        files[path] = {{"device", entry.file.device}, {"size", entry.file.size},     {"inode", entry.file.inode},
+                       {"mtime", entry.file.mtimeNs}, {"ctime", entry.file.ctimeNs}, {"sha256", entry.sha256}};
     const nlohmann::json document = {{"format", kHashCacheFormat}, {"version", kVersion}, {"files", files}};
     return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -8,6 +8,8 @@
 // Both are read from a server, so their readers take any bytes: anything that is not
 // exactly the expected shape answers an empty optional, never a partial record.
 
+#include "base/FileIdentity.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -39,15 +41,11 @@ std::optional<std::vector<std::string>> ParsePending(std::string_view bytes);
 std::string SerializePending(const std::vector<std::string>& paths);
 
 // What the publisher keeps on this computer about a site's files, so that a file
-// whose identity on disk has not changed is not read and hashed again. The change
-// time is part of it: no tool sets it back, so a file rewritten with the same size
-// and an old modification time still counts as changed.
+// whose identity on disk (base/FileIdentity.h) has not changed is not read and hashed
+// again.
 struct CachedDigest
 {
-    std::uint64_t size = 0;
-    std::uint64_t inode = 0;
-    std::int64_t mtimeNs = 0;
-    std::int64_t ctimeNs = 0;
+    FileIdentity file;
     std::string sha256;
 
     bool operator==(const CachedDigest&) const = default;

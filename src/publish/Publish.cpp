@@ -1,12 +1,12 @@
 #include "publish/Publish.h"
 
+#include "base/FileIdentity.h"
+#include "base/HexText.h"
+#include "base/TemporaryFile.h"
 #include "publish/Digest.h"
 #include "publish/Transport.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,6 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = RemoteStatus::Kind;
 
+// Failed files named one by one in an error; the rest are counted.
+constexpr std::size_t kListedFailures = 10;
+
 struct LocalFile
 {
     std::string path;
@@ -30,16 +33,12 @@ struct LocalFile
 // $XDG_CACHE_HOME/kestrune/publish/<hash of the site folder's path>.json
 std::string HashCachePath(const std::string& siteFolder)
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.cache";
-    else
+    const std::string cache = CacheFolder();
+    if (cache.empty())
         return {};
     std::error_code ec;
     const fs::path absolute = fs::absolute(siteFolder, ec).lexically_normal();
-    return base + "/kestrune/publish/" + Hex(Sha256(absolute.string())) + ".json";
+    return cache + "/publish/" + HexOf(Sha256(absolute.string())) + ".json";
 }
 
 HashCache ReadHashCache(const std::string& path)
@@ -62,25 +61,18 @@ void WriteHashCache(const std::string& path, const HashCache& cache)
 {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << SerializeHashCache(cache);
-        if (!out.flush())
-            return;
-    }
-    fs::rename(temporary, path, ec);
+    WriteFileReplacing(path, SerializeHashCache(cache), false);
 }
 
 // Every regular file under the site folder (links to files count, links to folders
 // are not followed), with its hash: from the local cache when the file's identity on
 // disk is unchanged, else read. Fails naming a file that cannot be read or whose
 // name cannot travel to a server.
-bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, std::string& error)
+bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, res::Message& error)
 {
     std::error_code ec;
     if (!fs::is_directory(siteFolder, ec)) {
-        error = "the site folder " + siteFolder + " does not exist";
+        error = {res::IDS_FERRO_NO_SITE, {siteFolder}};
         return false;
     }
     const std::string cachePath = HashCachePath(siteFolder);
@@ -89,12 +81,12 @@ bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, std:
     const fs::path root(siteFolder);
     fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
     if (ec) {
-        error = "cannot read the site folder " + siteFolder + ": " + ec.message();
+        error = {res::IDS_PUB_SITE_UNREADABLE, {siteFolder}, {{res::IDS_PUB_ANSWER, {ec.message()}}}};
         return false;
     }
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) {
-            error = "cannot read the site folder " + siteFolder + ": " + ec.message();
+            error = {res::IDS_PUB_SITE_UNREADABLE, {siteFolder}, {{res::IDS_PUB_ANSWER, {ec.message()}}}};
             return false;
         }
         std::error_code statError;
@@ -104,38 +96,29 @@ bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, std:
         if (relative == kManifestName || relative == kPendingName)
             continue; // a copy of a server's record lying in the site stays home
         if (!IsSafeRelativePath(relative)) {
-            error = "the file name \"" + relative +
-                    "\" cannot be published (control characters, a backslash or text that is not UTF-8)";
+            error = {res::IDS_PUB_BAD_NAME, {relative}};
             return false;
         }
         const std::string local = it->path().string();
-        struct stat info
-        {
-        };
-        if (::stat(local.c_str(), &info) != 0) {
-            error = "cannot read " + local;
+        const std::optional<FileIdentity> identity = IdentifyFile(local);
+        if (!identity) {
+            error = {res::IDS_PUB_LOCAL_UNREADABLE, {local}};
             return false;
         }
-        CachedDigest identity{static_cast<std::uint64_t>(info.st_size),
-                              static_cast<std::uint64_t>(info.st_ino),
-                              info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
-                              info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec,
-                              {}};
-        const auto known = cached.find(relative);
-        if (known != cached.end() && known->second.size == identity.size && known->second.inode == identity.inode &&
-            known->second.mtimeNs == identity.mtimeNs && known->second.ctimeNs == identity.ctimeNs) {
-            identity.sha256 = known->second.sha256;
+        CachedDigest known{*identity, {}};
+        if (const auto found = cached.find(relative); found != cached.end() && found->second.file == *identity) {
+            known.sha256 = found->second.sha256;
         } else {
             const std::optional<FileDigest> digest = DigestFile(local);
             if (!digest) {
-                error = "cannot read " + local;
+                error = {res::IDS_PUB_LOCAL_UNREADABLE, {local}};
                 return false;
             }
-            identity.size = digest->size;
-            identity.sha256 = digest->sha256Hex;
+            known.file.size = digest->size;
+            known.sha256 = digest->sha256Hex;
         }
-        files.push_back({relative, local, identity.size, identity.sha256});
-        fresh[relative] = identity;
+        files.push_back({relative, local, known.file.size, known.sha256});
+        fresh[relative] = known;
     }
     std::sort(files.begin(), files.end(), [](const LocalFile& a, const LocalFile& b) { return a.path < b.path; });
     if (!cachePath.empty() && fresh != cached)
@@ -209,7 +192,7 @@ public:
             if (!remote)
                 reporter_.warn(PublishWarning::UnreadableManifest);
         } else if (status.kind != Kind::NotFound) {
-            return fail(status, "cannot read the publish record " + std::string(kManifestName));
+            return fail(status, {res::IDS_PUB_READ_RECORD, {kManifestName}});
         }
         if (testOnly) {
             result_.remoteFiles = remote ? remote->size() : 0;
@@ -223,7 +206,7 @@ public:
                 pending.insert(paths->begin(), paths->end());
             hadPending_ = true;
         } else if (status.kind != Kind::NotFound) {
-            return fail(status, "cannot read " + std::string(kPendingName));
+            return fail(status, {res::IDS_PUB_READ_RECORD, {kPendingName}});
         }
 
         result_.plan = MakePlan(local, remote, pending, options_.removeDeleted, options_.uploadAll);
@@ -232,7 +215,7 @@ public:
         if (options_.dryRun)
             return finish(PublishResult::Outcome::Done);
         if (!plan.removals.empty() && !reporter_.confirmRemoval(plan.removals)) {
-            result_.error = "the removal of files from the server was not confirmed; nothing was changed";
+            result_.error = {res::IDS_PUB_REMOVAL_NOT_CONFIRMED};
             return finish(PublishResult::Outcome::Cancelled);
         }
 
@@ -255,7 +238,7 @@ public:
             const std::string note = SerializePending(std::vector<std::string>(touched.begin(), touched.end()));
             status = putRecord(kPendingName, note);
             if (!status.ok())
-                return fail(status, "cannot write " + std::string(kPendingName));
+                return fail(status, {res::IDS_PUB_WRITE_RECORD, {kPendingName}});
         }
 
         // What a cut-short run left: temporary files, and files it sent that were
@@ -271,7 +254,7 @@ public:
         progress_.phase = PublishProgress::Phase::Uploading;
         progress_.filesTotal = plan.uploads.size();
         progress_.bytesTotal = plan.uploadBytes;
-        std::vector<std::string> failures;
+        std::vector<res::Message> failures;
         for (const PlannedUpload& upload : plan.uploads) {
             if (reporter_.cancelRequested())
                 return finish(PublishResult::Outcome::Cancelled);
@@ -292,7 +275,7 @@ public:
             if (!status.ok()) {
                 if (status.kind == Kind::Cancelled)
                     return finish(PublishResult::Outcome::Cancelled);
-                failures.push_back(upload.path + ": " + status.message);
+                failures.push_back({res::IDS_PUB_FILE_FAILED, {upload.path}, {status.message}});
                 // No use trying the other files over a connection that is gone.
                 if (status.kind != Kind::Failed && status.kind != Kind::NotFound)
                     return failFiles(failures, plan.uploads.size());
@@ -315,7 +298,7 @@ public:
             if (!status.ok()) {
                 if (status.kind == Kind::Cancelled)
                     return finish(PublishResult::Outcome::Cancelled);
-                failures.push_back(path + " (removing): " + status.message);
+                failures.push_back({res::IDS_PUB_FILE_NOT_REMOVED, {path}, {status.message}});
                 continue;
             }
             ++result_.removed;
@@ -347,11 +330,11 @@ public:
         reporter_.progress(progress_);
         status = putRecord(kManifestName, SerializeManifest(next));
         if (!status.ok())
-            return fail(status, "cannot write the publish record " + std::string(kManifestName));
+            return fail(status, {res::IDS_PUB_WRITE_RECORD, {kManifestName}});
         if (!touched.empty() || hadPending_) {
             status = retried([&] { return transport_->remove(kPendingName); });
             if (!status.ok())
-                return fail(status, "cannot remove " + std::string(kPendingName));
+                return fail(status, {res::IDS_PUB_REMOVE_RECORD, {kPendingName}});
         }
         return finish(PublishResult::Outcome::Done);
     }
@@ -371,39 +354,41 @@ private:
 
     RemoteStatus putRecord(const char* name, const std::string& bytes)
     {
-        UploadSource source{{}, &bytes, bytes.size(), Hex(Sha256(bytes)), true};
+        UploadSource source{{}, &bytes, bytes.size(), HexOf(Sha256(bytes)), true};
         const Transport::Progress ignore = [this](std::uint64_t) { return !reporter_.cancelRequested(); };
         return retried([&] { return transport_->put(name, source, ignore); });
     }
 
-    PublishResult fail(const RemoteStatus& status, const std::string& what)
+    PublishResult fail(const RemoteStatus& status, res::Message what)
     {
         if (status.kind == Kind::Cancelled)
             return finish(PublishResult::Outcome::Cancelled);
-        result_.error = describe(status, what);
+        result_.error = describe(status, std::move(what));
         return finish(PublishResult::Outcome::Failed);
     }
 
-    PublishResult failFiles(const std::vector<std::string>& failures, std::size_t total)
+    PublishResult failFiles(std::vector<res::Message> failures, std::size_t total)
     {
-        result_.error = std::to_string(failures.size()) + " of " + std::to_string(total) +
-                        " files could not be published; the server keeps its previous record:";
-        for (std::size_t i = 0; i < failures.size() && i < 10; ++i)
-            result_.error += "\n  " + failures[i];
-        if (failures.size() > 10)
-            result_.error += "\n  ...";
+        const std::size_t failed = failures.size();
+        if (failed > kListedFailures) {
+            failures.resize(kListedFailures);
+            failures.push_back({res::IDS_PUB_MORE_FAILED, {std::to_string(failed - kListedFailures)}});
+        }
+        result_.error = {
+            res::IDS_PUB_FILES_FAILED, {std::to_string(failed), std::to_string(total)}, std::move(failures)};
         return finish(PublishResult::Outcome::Failed);
     }
 
-    std::string describe(const RemoteStatus& status, const std::string& what) const
+    res::Message describe(const RemoteStatus& status, res::Message what) const
     {
         switch (status.kind) {
         case Kind::LoginFailed:
-            return "login to " + DestinationUrl(options_.destination) + " failed: " + status.message;
+            return {res::IDS_PUB_LOGIN_FAILED, {DestinationUrl(options_.destination)}, {status.message}};
         case Kind::Untrusted:
             return status.message;
         default:
-            return what + ": " + status.message;
+            what.reasons.push_back(status.message);
+            return what;
         }
     }
 

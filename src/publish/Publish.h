@@ -134,7 +134,9 @@ struct PublishResult
         Cancelled, // by the user, or the removals were not confirmed
     };
     Outcome outcome = Outcome::Failed;
-    std::string error; // Failed: what went wrong, naming the file and the server's answer
+    // Failed (and removals refused): what went wrong, naming the file, with the
+    // server's answer among its reasons.
+    res::Message error;
     PublishPlan plan;
     std::size_t uploaded = 0;
     std::size_t removed = 0;

@@ -2,6 +2,8 @@
 // A PUT replaces an object whole or not at all, so there is no temporary name; the
 // payload is signed with the file's SHA-256, which the plan already knows.
 
+#include "base/ContentTypes.h"
+#include "base/WebText.h"
 #include "publish/CurlEasy.h"
 #include "publish/Digest.h"
 #include "publish/SigV4.h"
@@ -14,43 +16,6 @@ namespace {
 
 constexpr char kEmptySha256[] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
-// Content types a browser needs to show a site served straight from a bucket.
-std::string ContentType(const std::string& path)
-{
-    static const std::pair<const char*, const char*> kTypes[] = {
-        {".htm", "text/html; charset=utf-8"},
-        {".html", "text/html; charset=utf-8"},
-        {".css", "text/css"},
-        {".js", "text/javascript"},
-        {".json", "application/json"},
-        {".txt", "text/plain; charset=utf-8"},
-        {".gif", "image/gif"},
-        {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},
-        {".png", "image/png"},
-        {".svg", "image/svg+xml"},
-        {".ico", "image/x-icon"},
-        {".swf", "application/x-shockwave-flash"},
-        {".mp4", "video/mp4"},
-        {".webm", "video/webm"},
-        {".avi", "video/x-msvideo"},
-        {".wmv", "video/x-ms-wmv"},
-        {".wasm", "application/wasm"},
-        {".xml", "application/xml"},
-    };
-    const std::size_t dot = path.rfind('.');
-    if (dot != std::string::npos && path.find('/', dot) == std::string::npos) {
-        std::string extension = path.substr(dot);
-        for (char& c : extension)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        for (const auto& [ext, type] : kTypes)
-            if (extension == ext)
-                return type;
-    }
-    return "application/octet-stream";
-}
-
 std::string XmlField(const std::string& xml, const std::string& name)
 {
     const std::size_t start = xml.find("<" + name + ">");
@@ -60,17 +25,6 @@ std::string XmlField(const std::string& xml, const std::string& name)
     const std::size_t end = xml.find("</" + name + ">", from);
     return end == std::string::npos ? std::string() : xml.substr(from, std::min<std::size_t>(end - from, 300));
 }
-
-class CurlHeaders
-{
-public:
-    ~CurlHeaders() { curl_slist_free_all(list_); }
-    void add(const std::string& line) { list_ = curl_slist_append(list_, line.c_str()); }
-    curl_slist* get() const { return list_; }
-
-private:
-    curl_slist* list_ = nullptr;
-};
 
 class S3Transport final : public Transport
 {
@@ -130,7 +84,7 @@ private:
         easy_.reset(progress);
         CURL* h = easy_.handle();
         const std::string encodedPath =
-            "/" + SigV4Encode(destination_.host, false) + "/" + SigV4Encode(objectKey(path), true);
+            "/" + PercentEncode(destination_.host) + "/" + PercentEncode(objectKey(path), "/");
         curl_easy_setopt(h, CURLOPT_URL, (endpoint_ + encodedPath).c_str());
         // Keep curl from "fixing" dot segments: the signature covers the path as sent.
         curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
@@ -138,7 +92,7 @@ private:
         std::string errorBody;
         easy_.captureBody(body ? *body : errorBody);
         const std::string payload = source ? source->sha256 : std::string(kEmptySha256);
-        const std::string contentType = ContentType(path);
+        const std::string contentType(ContentTypeOf(path));
         const std::string date = AmzDate();
 
         SigV4Request signing;
@@ -149,25 +103,25 @@ private:
         if (source)
             signing.headers.emplace_back("content-type", contentType);
 
-        CurlHeaders headers;
-        headers.add("Authorization: " + SigV4Authorization(signing, key_, date));
-        headers.add("x-amz-content-sha256: " + payload);
-        headers.add("x-amz-date: " + date);
-        headers.add("Expect:"); // no 100-continue round trip; S3 answers errors early anyway
+        CurlList headers;
+        headers.Add("Authorization: " + SigV4Authorization(signing, key_, date));
+        headers.Add("x-amz-content-sha256: " + payload);
+        headers.Add("x-amz-date: " + date);
+        headers.Add("Expect:"); // no 100-continue round trip; S3 answers errors early anyway
         if (source) {
-            headers.add("Content-Type: " + contentType);
-            std::string error;
+            headers.Add("Content-Type: " + contentType);
+            res::Message error;
             if (!easy_.attachUpload(*source, error))
                 return RemoteStatus{RemoteStatus::Kind::Failed, error};
         } else if (method == "DELETE") {
             curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE");
         }
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.Get());
 
         const CURLcode code = easy_.perform();
         if (code != CURLE_OK) {
             RemoteStatus status;
-            status.message = easy_.errorText(code);
+            status.message = {res::IDS_PUB_ANSWER, {easy_.errorText(code)}};
             status.kind = code == CURLE_ABORTED_BY_CALLBACK        ? RemoteStatus::Kind::Cancelled
                           : code == CURLE_PEER_FAILED_VERIFICATION ? RemoteStatus::Kind::Untrusted
                           : IsTransient(code)                      ? RemoteStatus::Kind::Transient
@@ -177,18 +131,18 @@ private:
         const long http = easy_.responseCode();
         if (http >= 200 && http < 300) {
             if (source && !easy_.uploadMatches())
-                return RemoteStatus{RemoteStatus::Kind::Failed,
-                                    "the file changed while it was being sent; publish again"};
+                return RemoteStatus{RemoteStatus::Kind::Failed, {res::IDS_PUB_FILE_CHANGED}};
             return RemoteStatus::Ok();
         }
         const std::string& reply = body ? *body : errorBody;
         RemoteStatus status;
         const std::string codeText = XmlField(reply, "Code");
-        status.message = "HTTP " + std::to_string(http);
+        std::string answer = std::to_string(http);
         if (!codeText.empty())
-            status.message += " " + codeText;
+            answer += " " + codeText;
         if (const std::string message = XmlField(reply, "Message"); !message.empty())
-            status.message += ": " + message;
+            answer += ": " + message;
+        status.message = {res::IDS_PUB_HTTP_ANSWER, {answer}};
         if (http == 404)
             status.kind = RemoteStatus::Kind::NotFound;
         else if (http == 401 || http == 403)

@@ -1,5 +1,8 @@
 #include "publish/SigV4.h"
 
+#include "base/AsciiText.h"
+#include "base/HexText.h"
+#include "base/WebText.h"
 #include "publish/Digest.h"
 
 #include <algorithm>
@@ -7,14 +10,6 @@
 
 namespace kestrune::publish {
 namespace {
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // Leading and trailing blanks go, runs of blanks inside become one space.
 std::string TrimValue(const std::string& value)
@@ -39,7 +34,7 @@ std::map<std::string, std::string> CanonicalHeaders(const SigV4Request& request)
 {
     std::map<std::string, std::string> headers;
     for (const auto& [name, value] : request.headers) {
-        std::string& slot = headers[Lower(name)];
+        std::string& slot = headers[ToLowerAscii(name)];
         if (!slot.empty())
             slot += ',';
         slot += TrimValue(value);
@@ -65,30 +60,11 @@ std::string Scope(const SigV4Key& key, const std::string& amzDate)
 
 } // namespace
 
-std::string SigV4Encode(const std::string& text, bool keepSlash)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~' || (c == '/' && keepSlash)) {
-            out += c;
-        } else {
-            out += '%';
-            out += kDigits[b >> 4];
-            out += kDigits[b & 15];
-        }
-    }
-    return out;
-}
-
 std::string SigV4CanonicalRequest(const SigV4Request& request)
 {
     std::vector<std::pair<std::string, std::string>> query;
     for (const auto& [name, value] : request.query)
-        query.emplace_back(SigV4Encode(name, false), SigV4Encode(value, false));
+        query.emplace_back(PercentEncode(name), PercentEncode(value));
     std::sort(query.begin(), query.end());
     std::string queryText;
     for (const auto& [name, value] : query) {
@@ -109,7 +85,7 @@ std::string SigV4CanonicalRequest(const SigV4Request& request)
 std::string SigV4StringToSign(const SigV4Request& request, const SigV4Key& key, const std::string& amzDate)
 {
     return "AWS4-HMAC-SHA256\n" + amzDate + "\n" + Scope(key, amzDate) + "\n" +
-           Hex(Sha256(SigV4CanonicalRequest(request)));
+           HexOf(Sha256(SigV4CanonicalRequest(request)));
 }
 
 std::string SigV4Authorization(const SigV4Request& request, const SigV4Key& key, const std::string& amzDate)
@@ -118,7 +94,7 @@ std::string SigV4Authorization(const SigV4Request& request, const SigV4Key& key,
     signingKey = HmacSha256(signingKey, key.region);
     signingKey = HmacSha256(signingKey, key.service);
     signingKey = HmacSha256(signingKey, "aws4_request");
-    const std::string signature = Hex(HmacSha256(signingKey, SigV4StringToSign(request, key, amzDate)));
+    const std::string signature = HexOf(HmacSha256(signingKey, SigV4StringToSign(request, key, amzDate)));
     return "AWS4-HMAC-SHA256 Credential=" + key.accessKeyId + "/" + Scope(key, amzDate) +
            ", SignedHeaders=" + SignedHeaderNames(CanonicalHeaders(request)) + ", Signature=" + signature;
 }

@@ -32,8 +32,4 @@ std::string SigV4StringToSign(const SigV4Request& request, const SigV4Key& key, 
 // amzDate is "YYYYMMDDTHHMMSSZ" and must equal the request's x-amz-date header.
 std::string SigV4Authorization(const SigV4Request& request, const SigV4Key& key, const std::string& amzDate);
 
-// RFC 3986 encoding as SigV4 wants it: unreserved characters stay, everything else
-// is %XX in upper case; '/' stays only when keepSlash.
-std::string SigV4Encode(const std::string& text, bool keepSlash);
-
 } // namespace kestrune::publish

@@ -24,7 +24,7 @@ struct RemoteStatus
         Cancelled,
     };
     Kind kind = Kind::Ok;
-    std::string message; // includes the server's answer where there is one
+    res::Message message; // what went wrong, with the server's answer where there is one
 
     bool ok() const { return kind == Kind::Ok; }
     static RemoteStatus Ok() { return {}; }
@@ -64,8 +64,5 @@ std::unique_ptr<Transport> MakeFileTransport(const Destination& destination, con
                                              PublishReporter& reporter);
 std::unique_ptr<Transport> MakeS3Transport(const Destination& destination, const Credentials& credentials,
                                            PublishReporter& reporter);
-
-// "index.htm" -> ".index.htm.kestrune-part" in the same folder.
-std::string TemporaryName(const std::string& path, const char* suffix);
 
 } // namespace kestrune::publish

@@ -1,12 +1,14 @@
 #include "res/StringTable.h"
 
+#include "base/TextFormat.h"
+
 #include <array>
 #include <utility>
 
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 74> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 108> kStrings{{
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -93,11 +95,46 @@ constexpr std::array<std::pair<int, std::string_view>, 74> kStrings{{
     {224, "Nothing was changed on the server, because the removal of the listed files was not allowed.\n\nTo publish "
           "the site and keep those files on the server, clear 'Remove files from the server that are no longer in the "
           "site' and publish again."},
+    {230, "%s"},
+    {231, "%s (the server said: %s)"},
+    {232, "The server answered HTTP %s."},
+    {233, "The file changed while it was being sent; publish again."},
+    {234, "The file '%s' could not be read."},
+    {235, "%s does not offer TLS; the password is not sent unencrypted."},
+    {236, "The certificate of %s is not the one that was confirmed; no connection was made."},
+    {237, "The certificate of %s (%s) was not trusted."},
+    {238, "The host key of %s could not be read."},
+    {239, "The host key of %s has changed (now %s); no connection was made. If the change is expected, remove the old "
+          "key from %s."},
+    {240, "The host key of %s (%s) is not known and was not trusted."},
+    {241, "The host key of %s could not be added to %s."},
+    {242, "The site folder '%s' could not be read"},
+    {243, "The file name \"%s\" cannot be published (control characters, a backslash or text that is not UTF-8)."},
+    {244, "The publish record %s could not be read"},
+    {245, "The publish record %s could not be written"},
+    {246, "%s could not be removed from the server"},
+    {247, "The removal of files from the server was not confirmed; nothing was changed."},
+    {248, "%s of %s files could not be published; the server keeps its previous record:"},
+    {249, "%s"},
+    {250, "%s (removing)"},
+    {251, "and %s more"},
+    {252, "The login to %s failed"},
+    {253, "A destination is a URL such as sftp://user@host/path."},
+    {254, "Unknown protocol \"%s\" (sftp, ftps, ftp or s3)."},
+    {255, "A destination URL has no query or fragment."},
+    {256, "Put no password in the URL; it is asked for, or read from KESTRUNE_PUBLISH_PASSWORD."},
+    {257, "The user name in the URL is not valid."},
+    {258, "Unclosed '[' in the host."},
+    {259, "Unexpected text after the host."},
+    {260, "The URL names no bucket."},
+    {261, "The URL names no host."},
+    {262, "The port is not a number from 1 to 65535."},
+    {263, "The remote folder is not valid."},
 }};
 
 } // namespace
 
-std::string_view BuiltInString(int id)
+std::string_view BuiltInString(StringId id)
 {
     for (const auto& [key, text] : kStrings)
         if (key == id)
@@ -105,20 +142,38 @@ std::string_view BuiltInString(int id)
     return {};
 }
 
-std::vector<int> BuiltInStringIds()
+std::vector<StringId> BuiltInStringIds()
 {
-    std::vector<int> ids;
+    std::vector<StringId> ids;
     for (const auto& entry : kStrings)
-        ids.push_back(entry.first);
+        ids.push_back(StringId{entry.first});
     return ids;
 }
 
-std::string FormatString(std::string_view text, std::string_view arg)
+std::string FormatMessage(const Message& message, const TextLookup& text)
 {
-    std::string out(text);
-    if (auto pos = out.find("%s"); pos != std::string::npos)
-        out.replace(pos, 2, arg);
+    if (message.Empty())
+        return {};
+    const std::string own = text(message.id);
+    const bool list = !own.empty() && own.back() == ':';
+    std::string out = FillArguments(own, message.args);
+    for (const Message& reason : message.reasons) {
+        std::string because = FormatMessage(reason, text);
+        if (list) {
+            // Lines of a reason's own list stay under it.
+            for (std::size_t at = because.find('\n'); at != std::string::npos; at = because.find('\n', at + 3))
+                because.insert(at + 1, "  ");
+            out += "\n  " + because;
+        } else {
+            out += ": " + because;
+        }
+    }
     return out;
+}
+
+std::string BuiltInText(const Message& message)
+{
+    return FormatMessage(message, [](StringId id) { return std::string(BuiltInString(id)); });
 }
 
 } // namespace kestrune::res

@@ -3,22 +3,16 @@
 // template text); the GUI may look a language module up first, the core and the
 // command-line tool use these as they stand.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestrune::res {
 
-// The built-in text of a string id, or an empty view for an id the table lacks.
-std::string_view BuiltInString(int id);
-
-// Every id the table holds, in ascending order (for checking a language module).
-std::vector<int> BuiltInStringIds();
-
-// The text with its first "%s" replaced by arg (or unchanged when it has none); a
-// text with two "%s" takes two calls, in order.
-std::string FormatString(std::string_view text, std::string_view arg);
-
+// A string id: a text of the table. Bare numbers do not turn into one, so a control id
+// or a count cannot be passed where a text is meant; 0 is no text.
 enum StringId : int
 {
     IDS_ABOUTBOX = 101,
@@ -85,6 +79,41 @@ enum StringId : int
     IDS_FERRO_KEY_FILTER = 222,
     IDS_FERRO_BAD_PORT = 223,
     IDS_FERRO_REMOVAL_REFUSED = 224,
+    // Publishing errors: what could not be done, and why.
+    IDS_PUB_ANSWER = 230,
+    IDS_PUB_ANSWER_WITH_REPLY = 231,
+    IDS_PUB_HTTP_ANSWER = 232,
+    IDS_PUB_FILE_CHANGED = 233,
+    IDS_PUB_LOCAL_UNREADABLE = 234,
+    IDS_PUB_NO_TLS = 235,
+    IDS_PUB_PIN_MISMATCH = 236,
+    IDS_PUB_CERT_NOT_TRUSTED = 237,
+    IDS_PUB_HOST_KEY_UNREADABLE = 238,
+    IDS_PUB_HOST_KEY_CHANGED = 239,
+    IDS_PUB_HOST_KEY_NOT_TRUSTED = 240,
+    IDS_PUB_HOST_KEY_NOT_SAVED = 241,
+    IDS_PUB_SITE_UNREADABLE = 242,
+    IDS_PUB_BAD_NAME = 243,
+    IDS_PUB_READ_RECORD = 244,
+    IDS_PUB_WRITE_RECORD = 245,
+    IDS_PUB_REMOVE_RECORD = 246,
+    IDS_PUB_REMOVAL_NOT_CONFIRMED = 247,
+    IDS_PUB_FILES_FAILED = 248,
+    IDS_PUB_FILE_FAILED = 249,
+    IDS_PUB_FILE_NOT_REMOVED = 250,
+    IDS_PUB_MORE_FAILED = 251,
+    IDS_PUB_LOGIN_FAILED = 252,
+    IDS_PUB_NOT_URL = 253,
+    IDS_PUB_UNKNOWN_PROTOCOL = 254,
+    IDS_PUB_URL_QUERY = 255,
+    IDS_PUB_URL_PASSWORD = 256,
+    IDS_PUB_URL_USER = 257,
+    IDS_PUB_URL_BRACKET = 258,
+    IDS_PUB_URL_AFTER_HOST = 259,
+    IDS_PUB_URL_NO_BUCKET = 260,
+    IDS_PUB_URL_NO_HOST = 261,
+    IDS_PUB_URL_PORT = 262,
+    IDS_PUB_URL_FOLDER = 263,
     // Texts the wizard shows beyond the first release's table.
     IDS_NOT_VIDEO_FILES = 160,
     IDS_NOT_A_PROJECT = 170,
@@ -98,5 +127,42 @@ enum StringId : int
     IDS_SELECT_PICTURE = 188,
     IDS_PROJECT_NOT_READ = 190,
 };
+
+// The built-in text of a string id, or an empty view for an id the table lacks.
+std::string_view BuiltInString(StringId id);
+
+// Every id the table holds, in ascending order (for checking a language module).
+std::vector<StringId> BuiltInStringIds();
+
+// What the core reports for a front end to show: a text of the table and the words for
+// its "%s" places (file names, a server's answer), never a finished sentence, so that
+// the wizard, Ferrolink and kestrune-cli each put it in the user's language. reasons
+// say why, when the core knows (the server's answer, the failure of each file).
+struct Message
+{
+    Message() = default;
+    Message(StringId text, std::vector<std::string> words = {}, std::vector<Message> why = {})
+        : id(text), args(std::move(words)), reasons(std::move(why))
+    {
+    }
+
+    StringId id{};
+    std::vector<std::string> args;
+    std::vector<Message> reasons;
+
+    bool Empty() const { return id == StringId{}; }
+    bool operator==(const Message&) const = default;
+};
+
+// The text of a string id in the language the front end shows.
+using TextLookup = std::function<std::string(StringId)>;
+
+// The message as the user reads it: the text of its id with its places filled
+// (base/TextFormat.h's rule), then its reasons, each after ": ", or, when the text ends
+// in ':', one to a line below it. Empty for an empty message.
+std::string FormatMessage(const Message& message, const TextLookup& text);
+
+// The same in the built-in language.
+std::string BuiltInText(const Message& message);
 
 } // namespace kestrune::res

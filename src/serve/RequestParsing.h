@@ -4,6 +4,8 @@
 // Everything else of HTTP is the library's. Pure functions over bytes from outside,
 // so they are fuzzed on their own.
 
+#include "base/ContentTypes.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,11 +54,7 @@ ByteRange ParseRangeHeader(std::string_view header, std::uint64_t size);
 // as a plain token; "utf-8" when it declares none or something that is not a token.
 std::string HtmlCharset(std::string_view head);
 
-// The Content-Type of a file by its name's extension (any case); HTML gets the
-// charset given. application/octet-stream for the unknown.
+// The Content-Type of a file (base/ContentTypes.h), HTML with the charset given.
 std::string ContentTypeFor(std::string_view fileName, std::string_view htmlCharset = "utf-8");
-
-// True for the extensions that ContentTypeFor answers as HTML.
-bool IsHtmlName(std::string_view fileName);
 
 } // namespace kestrune::serve

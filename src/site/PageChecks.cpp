@@ -1,10 +1,10 @@
 #include "site/PageChecks.h"
 
+#include "base/PathHelpers.h"
 #include "base/PathUtil.h"
 #include "base/PosixFile.h"
 #include "project/Project.h"
 #include "res/StringTable.h"
-#include "site/PathHelpers.h"
 #include "site/SiteWriter.h"
 
 namespace kestrune {

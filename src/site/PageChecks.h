@@ -15,11 +15,11 @@ class Project;
 // The outcome of one page's check: passed, or the message that keeps the page in view.
 struct PageCheck
 {
-    int stringId = 0; // 0: passed
-    std::string arg;  // fills the message's "%s"
+    res::StringId stringId{}; // none: passed
+    std::string arg;          // fills the message's "%s"
     MessageIcon icon = MessageIcon::Warning;
 
-    bool Passed() const { return stringId == 0; }
+    bool Passed() const { return stringId == res::StringId{}; }
 };
 
 // Create or open: opening an existing project needs a path to a regular file that

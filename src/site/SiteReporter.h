@@ -54,14 +54,14 @@ public:
 
     // An error box about one file: message 119 (cannot write) or 120 (cannot read /
     // damaged template) with path in place of "%s". Caption 107, error icon, OK only.
-    virtual void ShowFileError(int stringId, const std::string& path) = 0;
+    virtual void ShowFileError(res::StringId stringId, const std::string& path) = 0;
 
     // Any other modal message box (for instance 128, a video file that is missing,
     // or 116/117 about the destination folder); arg replaces "%s" (may be empty).
-    virtual void ShowMessage(int stringId, const std::string& arg, MessageIcon icon) = 0;
+    virtual void ShowMessage(res::StringId stringId, const std::string& arg, MessageIcon icon) = 0;
 
     // A Yes/No question (115, a destination folder that is not empty). True = Yes.
-    virtual bool AskYesNo(int stringId, const std::string& arg) = 0;
+    virtual bool AskYesNo(res::StringId stringId, const std::string& arg) = 0;
 
     // The size of a video whose size could not be read from the file. file is the
     // video's source path; proposed is what the dialog shows first. The answer is
@@ -73,7 +73,7 @@ public:
 
     // The text of a string id that goes into pages ("Home", "Get Flash Player"). The
     // wizard answers from its language module; the built-in table otherwise.
-    virtual std::string stringText(int stringId) const { return std::string(res::BuiltInString(stringId)); }
+    virtual std::string stringText(res::StringId stringId) const { return std::string(res::BuiltInString(stringId)); }
 };
 
 } // namespace kestrune

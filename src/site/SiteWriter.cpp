@@ -1,14 +1,14 @@
 #include "site/SiteWriter.h"
 #include "base/AsciiText.h"
 
+#include "base/FileCopy.h"
+#include "base/PathHelpers.h"
 #include "base/PathUtil.h"
 #include "convert/PlayableCopies.h"
 #include "convert/PlayableDecision.h"
 #include "project/Project.h"
 #include "res/StringTable.h"
-#include "site/FileCopy.h"
 #include "site/PageChecks.h"
-#include "site/PathHelpers.h"
 #include "site/TemplateCatalogue.h"
 #include "site/TemplateText.h"
 
@@ -142,9 +142,9 @@ std::string EmbedTemplatePath(const std::string& templates, const std::string& v
 class SilentReporter : public SiteReporter
 {
 public:
-    void ShowFileError(int, const std::string&) override {}
-    void ShowMessage(int, const std::string&, MessageIcon) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
+    void ShowFileError(res::StringId, const std::string&) override {}
+    void ShowMessage(res::StringId, const std::string&, MessageIcon) override {}
+    bool AskYesNo(res::StringId, const std::string&) override { return false; }
     VideoDimensions AskVideoDimensions(const std::string&, VideoDimensions proposed) override { return proposed; }
 };
 

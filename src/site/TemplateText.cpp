@@ -411,7 +411,7 @@ bool WritePageFile(const std::string& path, std::string_view text, SiteReporter&
     return ok;
 }
 
-void ShowFileError(SiteReporter& reporter, int stringId, const std::string& path)
+void ShowFileError(SiteReporter& reporter, res::StringId stringId, const std::string& path)
 {
     reporter.ShowFileError(stringId, path);
 }

@@ -6,6 +6,8 @@
 // place they land in, so that none of them is ever read as markup or as an address
 // of its own.
 
+#include "res/StringTable.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,6 +81,6 @@ bool ReadTemplateFile(const std::string& path, std::string& text, SiteReporter& 
 bool WritePageFile(const std::string& path, std::string_view text, SiteReporter& reporter);
 
 // The error box about one file, through the reporter.
-void ShowFileError(SiteReporter& reporter, int stringId, const std::string& path);
+void ShowFileError(SiteReporter& reporter, res::StringId stringId, const std::string& path);
 
 } // namespace kestrune

@@ -71,7 +71,7 @@ QString LoadResString(int id)
     QString text;
     if (ReadModuleText(QStringLiteral("/strings/%1").arg(id), text))
         return text;
-    return FromView(res::BuiltInString(id));
+    return FromView(res::BuiltInString(static_cast<res::StringId>(id)));
 }
 
 QString ResDialog::Text(int controlId) const

@@ -23,15 +23,15 @@ class RelayReporter final : public SiteReporter
 public:
     RelayReporter(SiteReporter& gui, QObject* context) : m_gui(gui), m_context(context) { m_sinceSent.start(); }
 
-    void ShowFileError(int stringId, const std::string& path) override
+    void ShowFileError(res::StringId stringId, const std::string& path) override
     {
         Blocking([&] { m_gui.ShowFileError(stringId, path); });
     }
-    void ShowMessage(int stringId, const std::string& arg, MessageIcon icon) override
+    void ShowMessage(res::StringId stringId, const std::string& arg, MessageIcon icon) override
     {
         Blocking([&] { m_gui.ShowMessage(stringId, arg, icon); });
     }
-    bool AskYesNo(int stringId, const std::string& arg) override
+    bool AskYesNo(res::StringId stringId, const std::string& arg) override
     {
         bool answer = false;
         Blocking([&] { answer = m_gui.AskYesNo(stringId, arg); });
@@ -55,7 +55,7 @@ public:
         QMetaObject::invokeMethod(
             m_context, [gui, step] { gui->Progress(step); }, Qt::QueuedConnection);
     }
-    std::string stringText(int stringId) const override
+    std::string stringText(res::StringId stringId) const override
     {
         std::string text;
         Blocking([&] { text = m_gui.stringText(stringId); });

@@ -1,5 +1,6 @@
 #include "wizard/BuildHelpers.h"
 
+#include "base/TextFormat.h"
 #include "res/DialogTemplate.h"
 #include "res/StringTable.h"
 #include "ui/DialogBuilder.h"
@@ -21,7 +22,7 @@ bool BuildFromTemplate(QWidget* widget, int templateId, const DialogBuilder& bui
 
 QString FormatText(const QString& text, const QString& arg)
 {
-    return QString::fromStdString(res::FormatString(text.toStdString(), arg.toStdString()));
+    return QString::fromStdString(FillArguments(text.toStdString(), {arg.toStdString()}));
 }
 
 QString FormatResString(int id, const QString& arg)

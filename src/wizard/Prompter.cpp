@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Process.h"
 #include "res/StringTable.h"
-#include "serve/DetachedStart.h"
 #include "ui/PictureBrowseDialog.h"
 #include "ui/Resources.h"
 
@@ -114,7 +114,7 @@ QString QtLauncher::StartReadingFirstLine(const QString& program, const QStringL
         args.push_back(FromQ(a));
     // A server that has not said where it listens within this time is given up for the file.
     constexpr std::chrono::seconds kStartTime{10};
-    return ToQ(serve::StartDetachedReadingFirstLine(FromQ(program), args, kStartTime).firstLine);
+    return ToQ(StartDetachedReadingFirstLine(FromQ(program), args, kStartTime).firstLine);
 }
 
 } // namespace kestrune::wizard

@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "base/PathHelpers.h"
 #include "base/PathUtil.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
-#include "site/PathHelpers.h"
 
 namespace kestrune {
 

@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include "base/PathHelpers.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
-#include "site/PathHelpers.h"
 #include "ui/DialogBuilder.h"
 #include "ui/GroupFrame.h"
 #include "ui/Resources.h"

@@ -16,12 +16,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "base/PathHelpers.h"
 #include "base/PathUtil.h"
 #include "project/ProjectFile.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "site/PageChecks.h"
-#include "site/PathHelpers.h"
 #include "site/SiteWriter.h"
 #include "site/TemplateCatalogue.h"
 #include "ui/AboutDialog.h"

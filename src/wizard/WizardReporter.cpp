@@ -23,12 +23,12 @@ WizardReporter::~WizardReporter()
     Finish();
 }
 
-void WizardReporter::ShowFileError(int stringId, const std::string& path)
+void WizardReporter::ShowFileError(res::StringId stringId, const std::string& path)
 {
     ShowMessage(stringId, path, MessageIcon::Error);
 }
 
-void WizardReporter::ShowMessage(int stringId, const std::string& arg, MessageIcon icon)
+void WizardReporter::ShowMessage(res::StringId stringId, const std::string& arg, MessageIcon icon)
 {
     wizard::BoxIcon shown = wizard::BoxIcon::Exclamation;
     switch (icon) {
@@ -49,7 +49,7 @@ void WizardReporter::ShowMessage(int stringId, const std::string& arg, MessageIc
     m_prompter.Message(m_owner, stringId, text, shown, wizard::MessageButtons::Ok);
 }
 
-bool WizardReporter::AskYesNo(int stringId, const std::string& arg)
+bool WizardReporter::AskYesNo(res::StringId stringId, const std::string& arg)
 {
     const QString text = wizard::FormatResString(stringId, ToQ(arg));
     return m_prompter.Message(m_owner, stringId, text, wizard::BoxIcon::Question, wizard::MessageButtons::YesNo) ==

@@ -20,9 +20,9 @@ public:
     WizardReporter(wizard::Prompter& prompter, QWidget* owner);
     ~WizardReporter() override;
 
-    void ShowFileError(int stringId, const std::string& path) override;
-    void ShowMessage(int stringId, const std::string& arg, MessageIcon icon) override;
-    bool AskYesNo(int stringId, const std::string& arg) override;
+    void ShowFileError(res::StringId stringId, const std::string& path) override;
+    void ShowMessage(res::StringId stringId, const std::string& arg, MessageIcon icon) override;
+    bool AskYesNo(res::StringId stringId, const std::string& arg) override;
     VideoDimensions AskVideoDimensions(const std::string& file, VideoDimensions proposed) override;
     void Progress(const CopyProgress& step) override;
 

@@ -2,7 +2,7 @@
 // --no-convert, the project's switch, a machine without ffmpeg, a video ffmpeg cannot
 // read, and --jobs.
 
-#include "convert/Subprocess.h"
+#include "base/Process.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 

@@ -2,10 +2,11 @@
 // what comes out for each kind of source, the failures, the cache and Cancel. The
 // readers of ffmpeg's output are tested on their own with tables.
 
+#include "base/Process.h"
+#include "base/TemporaryFile.h"
 #include "convert/ConversionCache.h"
 #include "convert/FfmpegCommand.h"
 #include "convert/FfmpegCopyMaker.h"
-#include "convert/Subprocess.h"
 #include "media/MediaInfo.h"
 
 #include "support/Files.h"
@@ -470,9 +471,9 @@ TEST_F(ConvertTest, CancelKillsFfmpegAndLeavesNoPartialFile)
 
 TEST(ConvertCache, KeyChangesWithEachPartOfTheIdentityAndTheSettings)
 {
-    const SourceIdentity base{1, 2, 3, 4};
+    const FileIdentity base{1, 2, 3, 4, 5};
     const std::string key = CacheKey(base, "s");
-    SourceIdentity other = base;
+    FileIdentity other = base;
     other.device = 9;
     EXPECT_NE(CacheKey(other, "s"), key);
     other = base;
@@ -483,6 +484,9 @@ TEST(ConvertCache, KeyChangesWithEachPartOfTheIdentityAndTheSettings)
     EXPECT_NE(CacheKey(other, "s"), key);
     other = base;
     other.mtimeNs = 9;
+    EXPECT_NE(CacheKey(other, "s"), key);
+    other = base;
+    other.ctimeNs = 9;
     EXPECT_NE(CacheKey(other, "s"), key);
     EXPECT_NE(CacheKey(base, "t"), key);
     ConvertSettings slower;
@@ -507,10 +511,10 @@ TEST(ConvertCache, EvictsTheEntriesUsedLongestAgoDownToTheLimit)
         fs::last_write_time(cache.PosterPath(key), now - std::chrono::hours(age));
     }
     WriteFile(folder + "/notes.txt", std::string(1000, 'n')); // not ours
-    const std::string stale = cache.TemporaryPath("k9", ".play.mp4");
+    const std::string stale = TemporaryNameBeside(cache.VideoPath("k9"));
     WriteFile(stale, "half");
     fs::last_write_time(stale, now - std::chrono::hours(30));
-    const std::string fresh = cache.TemporaryPath("k8", ".play.mp4");
+    const std::string fresh = TemporaryNameBeside(cache.VideoPath("k8"));
     WriteFile(fresh, "being written");
 
     // A hit counts as a use: k4 becomes the newest.
@@ -535,11 +539,11 @@ TEST(ConvertCache, FolderFromTheEnvironment)
     const std::string savedHome = home ? home : "";
     ::setenv("XDG_CACHE_HOME", "/x/cache", 1);
     ::setenv("HOME", "/home/u", 1);
-    EXPECT_EQ(DefaultCacheFolder(), "/x/cache/kestrune");
+    EXPECT_EQ(CacheFolder(), "/x/cache/kestrune");
     ::setenv("XDG_CACHE_HOME", "relative", 1); // not absolute: ignored, as the standard says
-    EXPECT_EQ(DefaultCacheFolder(), "/home/u/.cache/kestrune");
+    EXPECT_EQ(CacheFolder(), "/home/u/.cache/kestrune");
     ::unsetenv("XDG_CACHE_HOME");
-    EXPECT_EQ(DefaultCacheFolder(), "/home/u/.cache/kestrune");
+    EXPECT_EQ(CacheFolder(), "/home/u/.cache/kestrune");
     xdg ? ::setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
     home ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
 }

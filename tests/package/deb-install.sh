@@ -67,6 +67,7 @@ done
 echo "== contents"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/kestrune ./usr/bin/kestrune-cli ./usr/lib/kestrune/kestrune ./usr/lib/kestrune/kestrune-cli \
+    ./usr/lib/kestrune/kestrune-cli-serve ./usr/lib/kestrune/kestrune-cli-publish \
     ./usr/bin/ferrolink ./usr/lib/kestrune/Ferrolink ./usr/share/applications/ferrolink.desktop \
     ./usr/lib/kestrune/velmora.hlp ./usr/lib/kestrune/LanDEU/LDravellin.DLL \
     ./usr/lib/kestrune/DravellinTemplates/gif_embed_videoframe.htm \
@@ -92,6 +93,15 @@ expected=$(cd "$build_dir/bin/DravellinTemplates" && ls | sed -n 's/_800\.page_t
     { echo "FAIL: installed designs listed as: $(cut -f1 <<<"$listed" | tr '\n' ' ')" >&2; exit 1; }
 grep -q "	/usr/lib/kestrune/DravellinTemplates/" <<<"$listed" ||
     { echo "FAIL: the designs do not come from the installed folder" >&2; exit 1; }
+
+echo "== kestrune-cli serve and publish (installed): the programs beside it"
+# Started through the link in bin/, kestrune-cli finds them beside its real file.
+mkdir -p "$work/site"
+echo "<p>site</p>" >"$work/site/index.htm"
+address=$(timeout 60 /usr/bin/kestrune-cli serve "$work/site" --idle-exit 1 | head -n 1)
+[[ "$address" == http://127.0.0.1:*/ ]] || { echo "FAIL: installed serve printed '$address'" >&2; exit 1; }
+/usr/bin/kestrune-cli publish --help | grep -q -- "--to" ||
+    { echo "FAIL: installed publish gives no help" >&2; exit 1; }
 
 echo "== the upload tool beside the program"
 # The finished dialog starts Ferrolink from the folder the program runs from.

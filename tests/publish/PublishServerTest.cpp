@@ -131,7 +131,7 @@ protected:
     PublishOptions coreOptions() const
     {
         PublishOptions options;
-        std::string error;
+        res::Message error;
         options.siteFolder = site_;
         options.destination = *ParseDestination(server_->url(kName), error);
         if (GetParam() == Kind::S3)
@@ -371,7 +371,7 @@ TEST_P(PublishServerTest, LostConnectionIsRetried)
     };
     const PublishResult result = Publish(coreOptions(), reporter);
     EXPECT_TRUE(dropped);
-    ASSERT_EQ(result.outcome, PublishResult::Outcome::Done) << result.error;
+    ASSERT_EQ(result.outcome, PublishResult::Outcome::Done) << res::BuiltInText(result.error);
     EXPECT_EQ(result.uploaded, 5u);
     expectServerHoldsSite();
 }

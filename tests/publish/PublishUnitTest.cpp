@@ -2,6 +2,8 @@
 // (a reader of outside bytes), and request signing against the published AWS
 // Signature Version 4 examples.
 
+#include "base/HexText.h"
+#include "base/WebText.h"
 #include "publish/Destination.h"
 #include "publish/Digest.h"
 #include "publish/Manifest.h"
@@ -21,7 +23,7 @@ struct UrlCase
     const char* url;
     bool ok;
     Destination expected;
-    const char* error = "";
+    res::StringId error{}; // the message a refused URL gets
 };
 
 class DestinationTest : public ::testing::TestWithParam<UrlCase>
@@ -31,9 +33,9 @@ class DestinationTest : public ::testing::TestWithParam<UrlCase>
 TEST_P(DestinationTest, Parses)
 {
     const UrlCase& c = GetParam();
-    std::string error;
+    res::Message error;
     const std::optional<Destination> d = ParseDestination(c.url, error);
-    ASSERT_EQ(d.has_value(), c.ok) << error;
+    ASSERT_EQ(d.has_value(), c.ok) << res::BuiltInText(error);
     if (c.ok) {
         EXPECT_EQ(d->protocol, c.expected.protocol);
         EXPECT_EQ(d->host, c.expected.host);
@@ -43,7 +45,7 @@ TEST_P(DestinationTest, Parses)
         // Written back and read again, the same destination.
         EXPECT_EQ(ParseDestination(DestinationUrl(*d), error), d);
     } else {
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(error.id, c.error) << res::BuiltInText(error);
     }
 }
 
@@ -83,14 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 {Protocol::S3, "my-bucket", 0, "AKID", "site/v1", "", ""}},
         UrlCase{"S3BucketOnly", "s3://AKID@my-bucket", true, {Protocol::S3, "my-bucket", 0, "AKID", "", "", ""}},
-        UrlCase{"PasswordInUrlRefused", "ftp://bo:secret@example.org/x", false, {}, "no password in the URL"},
-        UrlCase{"UnknownScheme", "http://example.org/x", false, {}, "unknown protocol"},
-        UrlCase{"NotAUrl", "example.org:/var/www", false, {}, "a destination is a URL"},
-        UrlCase{"PortOutOfRange", "sftp://a@example.org:70000/x", false, {}, "port"},
-        UrlCase{"EmptyPort", "sftp://a@example.org:/x", false, {}, "port"},
-        UrlCase{"NoHost", "sftp://a@/x", false, {}, "no host"},
-        UrlCase{"ControlCharacterInFolder", "ftp://a@example.org/x%0D%0ADELE%20y", false, {}, "remote folder"},
-        UrlCase{"QueryRefused", "s3://K@bucket/x?acl", false, {}, "query"}),
+        UrlCase{"PasswordInUrlRefused", "ftp://bo:secret@example.org/x", false, {}, res::IDS_PUB_URL_PASSWORD},
+        UrlCase{"UnknownScheme", "http://example.org/x", false, {}, res::IDS_PUB_UNKNOWN_PROTOCOL},
+        UrlCase{"NotAUrl", "example.org:/var/www", false, {}, res::IDS_PUB_NOT_URL},
+        UrlCase{"PortOutOfRange", "sftp://a@example.org:70000/x", false, {}, res::IDS_PUB_URL_PORT},
+        UrlCase{"EmptyPort", "sftp://a@example.org:/x", false, {}, res::IDS_PUB_URL_PORT},
+        UrlCase{"NoHost", "sftp://a@/x", false, {}, res::IDS_PUB_URL_NO_HOST},
+        UrlCase{"ControlCharacterInFolder", "ftp://a@example.org/x%0D%0ADELE%20y", false, {}, res::IDS_PUB_URL_FOLDER},
+        UrlCase{"QueryRefused", "s3://K@bucket/x?acl", false, {}, res::IDS_PUB_URL_QUERY}),
     [](const ::testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------
@@ -148,7 +150,7 @@ TEST(ManifestTest, WrittenRecordReadsBackTheSame)
     const std::vector<std::string> pending = {"a", "b/c.htm"};
     EXPECT_EQ(ParsePending(SerializePending(pending)), pending);
     EXPECT_FALSE(ParsePending(SerializeManifest(manifest)).has_value()) << "one record read as the other";
-    const HashCache cache = {{"a.htm", {5, 77, -1, 1700000000123456789, kHashA}}};
+    const HashCache cache = {{"a.htm", {{2049, 77, 5, -1, 1700000000123456789}, kHashA}}};
     EXPECT_EQ(ParseHashCache(SerializeHashCache(cache)), cache);
     EXPECT_FALSE(ParseHashCache(SerializeManifest(manifest)).has_value());
 }
@@ -238,10 +240,10 @@ std::vector<SigningCase> SigningCases()
                          {"x-amz-date", "20130524T000000Z"}};
     getObject.payloadSha256Hex = kEmpty;
     const std::string putBody = "Welcome to Amazon S3.";
-    const std::string putSha = Hex(Sha256(putBody));
+    const std::string putSha = HexOf(Sha256(putBody));
     SigV4Request putObject;
     putObject.method = "PUT";
-    putObject.encodedPath = "/" + SigV4Encode("test$file.text", true);
+    putObject.encodedPath = "/" + PercentEncode("test$file.text", "/");
     putObject.headers = {{"Host", "examplebucket.s3.amazonaws.com"},
                          {"Date", "Fri, 24 May 2013 00:00:00 GMT"},
                          {"x-amz-date", "20130524T000000Z"},
@@ -259,7 +261,7 @@ std::vector<SigningCase> SigningCases()
          "20150830T123600Z", auths[2].c_str()},
         {"GetUnreserved", SuiteRequest("GET", ("/" + unreserved).c_str()), kSuiteKey, "20150830T123600Z",
          auths[3].c_str()},
-        {"GetUtf8", SuiteRequest("GET", ("/" + SigV4Encode("\xE1\x88\xB4", true)).c_str()), kSuiteKey,
+        {"GetUtf8", SuiteRequest("GET", ("/" + PercentEncode("\xE1\x88\xB4", "/")).c_str()), kSuiteKey,
          "20150830T123600Z", auths[4].c_str()},
         {"GetVanillaQueryOrderKeyCase", SuiteRequest("GET", "/", {{"Param2", "value2"}, {"Param1", "value1"}}),
          kSuiteKey, "20150830T123600Z", auths[5].c_str()},
@@ -276,7 +278,7 @@ std::vector<SigningCase> SigningCases()
          kSuiteKey, "20150830T123600Z", auths[11].c_str()},
         {"PostXWwwFormUrlencoded",
          SuiteRequest("POST", "/", {}, {{"Content-Type", "application/x-www-form-urlencoded"}},
-                      Hex(Sha256("Param1=value1"))),
+                      HexOf(Sha256("Param1=value1"))),
          kSuiteKey, "20150830T123600Z", auths[12].c_str()},
         {"S3GetObject", getObject, s3Key, "20130524T000000Z",
          "AWS4-HMAC-SHA256 Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request, "

@@ -202,8 +202,8 @@ TEST(DialogTemplates, ControlsDisabledInTheTemplate)
 TEST(StringTable, EveryIdFrom101To129HasText)
 {
     for (int id = 101; id <= 129; ++id)
-        EXPECT_FALSE(BuiltInString(id).empty()) << id;
-    EXPECT_TRUE(BuiltInString(100).empty());
-    EXPECT_TRUE(BuiltInString(130).empty());
+        EXPECT_FALSE(BuiltInString(StringId{id}).empty()) << id;
+    EXPECT_TRUE(BuiltInString(StringId{100}).empty());
+    EXPECT_TRUE(BuiltInString(StringId{130}).empty());
     EXPECT_EQ(BuiltInString(IDS_CAPTION), "Kestrune");
 }

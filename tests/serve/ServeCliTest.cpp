@@ -2,7 +2,7 @@
 // the browser, the ways it ends.
 
 #include "HttpClient.h"
-#include "serve/DetachedStart.h"
+#include "base/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using serve::StartDetachedReadingFirstLine;
+using kestrune::StartDetachedReadingFirstLine;
 
 class ServeCli : public ::testing::Test
 {
@@ -47,7 +47,7 @@ protected:
     std::uint16_t Serve(std::vector<std::string> args)
     {
         args.insert(args.begin(), "serve");
-        const serve::DetachedProcess process = StartDetachedReadingFirstLine(KESTRUNE_CLI, args, 10s);
+        const DetachedProcess process = StartDetachedReadingFirstLine(KESTRUNE_CLI, args, 10s);
         if (process.pid > 0)
             started.push_back(process.pid);
         std::smatch m;
@@ -98,7 +98,7 @@ TEST_F(ServeCli, AGivenPortThatIsTakenIsAnErrorWithoutAnAddress)
 {
     const std::uint16_t port = Serve({(dir / "site").string()});
     ASSERT_NE(port, 0);
-    const serve::DetachedProcess second = StartDetachedReadingFirstLine(
+    const DetachedProcess second = StartDetachedReadingFirstLine(
         KESTRUNE_CLI, {"serve", (dir / "site").string(), "--port", std::to_string(port)}, 10s);
     EXPECT_EQ(second.firstLine, "");
     EXPECT_EQ(second.pid, -1);
@@ -136,7 +136,7 @@ TEST_F(ServeCli, StartsThatGiveNoAddressAreReportedEmpty)
     EXPECT_EQ(StartDetachedReadingFirstLine(KESTRUNE_CLI, {"serve", (dir / "missing").string()}, 5s).firstLine, "");
     // Alive but silent: stopped when the time is up.
     const auto before = std::chrono::steady_clock::now();
-    const serve::DetachedProcess silent = StartDetachedReadingFirstLine("/bin/sleep", {"30"}, 300ms);
+    const DetachedProcess silent = StartDetachedReadingFirstLine("/bin/sleep", {"30"}, 300ms);
     EXPECT_EQ(silent.firstLine, "");
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
 }

@@ -155,13 +155,31 @@ TEST_F(CliBuild, ReportedFailuresExitWithOne)
     EXPECT_TRUE(Exists(site + "/clip_0.htm"));
     EXPECT_FALSE(Exists(site + "/index.htm"));
 
-    run = Cli("build '" + dir / "none.ksp" + "' '" + site + "'");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("could not be found"), std::string::npos);
-
     run = Cli(BuildArgs("/proc/no/such/site"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("could not be found or created"), std::string::npos) << run.err;
+}
+
+// A project file that is missing or not a project is a usage error (2), as for show,
+// and nothing is written.
+TEST_F(CliBuild, MissingOrForeignProjectExitsWithTwo)
+{
+    const std::string foreign = dir / "notes.ksp";
+    WriteFile(foreign, "[Other]\r\nKey=1\r\n");
+    const struct
+    {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir / "none.ksp", "The project file '" + dir / "none.ksp" + "' could not be found."},
+        {foreign, "'" + foreign + "' is not a Kestrune project."},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli("build '" + c.path + "' '" + site + "'");
+        EXPECT_EQ(run.exitCode, 2) << c.path;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(Exists(site)) << c.path;
+    }
 }
 
 // A named pipe or a device as the project: refused at once, never waited on (the
@@ -172,7 +190,7 @@ TEST_F(CliBuild, PipeOrDeviceAsProjectCannotBeRead)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     for (const std::string& path : {pipe, std::string("/dev/zero")}) {
         const CliRun run = RunShell("timeout 60 '" + std::string(CliPath()) + "' build '" + path + "' '" + site + "'");
-        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_EQ(run.exitCode, 2) << path;
         EXPECT_NE(run.err.find("The project file '" + path + "' could not be read."), std::string::npos) << run.err;
         EXPECT_FALSE(Exists(site)) << path;
     }

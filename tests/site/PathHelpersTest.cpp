@@ -1,4 +1,4 @@
-#include "site/PathHelpers.h"
+#include "base/PathHelpers.h"
 
 #include "SiteTestSupport.h"
 

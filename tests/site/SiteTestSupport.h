@@ -31,15 +31,15 @@ struct ReportedEvent
 class RecordingReporter : public SiteReporter
 {
 public:
-    void ShowFileError(int stringId, const std::string& path) override
+    void ShowFileError(res::StringId stringId, const std::string& path) override
     {
         events.push_back({ReportedEvent::FileError, stringId, path, MessageIcon::Error, {}});
     }
-    void ShowMessage(int stringId, const std::string& arg, MessageIcon icon) override
+    void ShowMessage(res::StringId stringId, const std::string& arg, MessageIcon icon) override
     {
         events.push_back({ReportedEvent::Message, stringId, arg, icon, {}});
     }
-    bool AskYesNo(int stringId, const std::string& arg) override
+    bool AskYesNo(res::StringId stringId, const std::string& arg) override
     {
         events.push_back({ReportedEvent::Question, stringId, arg, MessageIcon::Question, {}});
         return answerYes;

@@ -1,8 +1,8 @@
 #include "site/SiteWriter.h"
 
 #include "SiteTestSupport.h"
+#include "base/PathHelpers.h"
 #include "project/Project.h"
-#include "site/PathHelpers.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>

@@ -53,6 +53,11 @@ TempDir::TempDir()
     m_path = pattern + "/";
 }
 
+void TempDir::AllowOthersThrough() const
+{
+    ::chmod(m_path.c_str(), 0755);
+}
+
 TempDir::~TempDir()
 {
     LiftReadOnlyMarks(m_path);
@@ -78,6 +83,9 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
+    std::error_code ec;
+    if (const fs::path folder = fs::path(path).parent_path(); !folder.empty())
+        fs::create_directories(folder, ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();

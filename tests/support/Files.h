@@ -27,6 +27,9 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
+    // Lets other users pass through the folder (mode 0755): a server the test starts
+    // under its own user reaches the files it is given inside.
+    void AllowOthersThrough() const;
     // The folder with a trailing separator.
     const std::string& path() const { return m_path; }
     std::string operator/(const std::string& name) const { return m_path + name; }
@@ -38,7 +41,8 @@ private:
     std::string m_path;
 };
 
-// Fails the calling test when the file cannot be written whole.
+// Fails the calling test when the file cannot be written whole; missing folders on the
+// way are made.
 void WriteFile(const std::string& path, const std::string& bytes);
 void WriteFile(const std::string& path, const Blob& bytes);
 std::string ReadFile(const std::string& path);

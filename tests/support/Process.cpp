@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace kestrune::test {
 namespace {
 
@@ -119,7 +121,82 @@ ChildRun Fork(const std::function<void()>& child)
     return Collect(pid, out[0], err[0]);
 }
 
+// The environment with env's changes ("NAME=value" set, "NAME" removed), made before a
+// fork: the child only hands it to exec.
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& env)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    for (const std::string& entry : env) {
+        const std::string name = entry.substr(0, entry.find('='));
+        std::erase_if(environment,
+                      [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+        if (entry.find('=') != std::string::npos)
+            environment.push_back(entry);
+    }
+    return environment;
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (const std::string& t : texts)
+        pointers.push_back(const_cast<char*>(t.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 } // namespace
+
+ChildRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+{
+    const std::vector<std::string> environment = ChangedEnvironment(env);
+    std::vector<char*> args = Pointers(argv);
+    std::vector<char*> envp = Pointers(environment);
+    return Fork([&] {
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (in < 0 || ::dup2(in, STDIN_FILENO) < 0)
+            ::_exit(126);
+        ::execve(args[0], args.data(), envp.data());
+        ::_exit(127);
+    });
+}
+
+pid_t StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& outFile, const std::string& errFile)
+{
+    const std::vector<std::string> environment = ChangedEnvironment(env);
+    std::vector<char*> args = Pointers(argv);
+    std::vector<char*> envp = Pointers(environment);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+        ::dup2(err, STDERR_FILENO) < 0)
+        ::_exit(126);
+    ::execve(args[0], args.data(), envp.data());
+    ::_exit(127);
+}
+
+void StopProgram(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        ::usleep(20 * 1000);
+    }
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
 
 ChildRun RunInChild(const std::function<std::string()>& body, const ChildLimits& limits)
 {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace kestrune::test {
 
@@ -34,6 +36,19 @@ ChildRun RunInChild(const std::function<std::string()>& body, const ChildLimits&
 // when given.
 ChildRun RunShell(const std::string& command, const ChildLimits& limits = {}, const std::string& workDir = {},
                   const std::string& stdinFile = "/dev/null");
+
+// Runs argv (argv[0] a path) without a shell. env entries "NAME=value" are added to
+// (or replace) the environment's, "NAME" alone removes it. Standard input is /dev/null.
+ChildRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+
+// Starts argv in the same way without waiting for it, its standard output and error
+// written to outFile and errFile: a server for a test, which the test stops
+// (StopProgram). -1 when it could not be started.
+pid_t StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& outFile, const std::string& errFile);
+
+// SIGTERM, then SIGKILL after a grace time, and the child reaped.
+void StopProgram(pid_t pid);
 
 // Gives path (recursively) to "nobody" when the tests run as root; nothing otherwise.
 void HandOverToNobody(const std::string& path);

@@ -1,4 +1,4 @@
-#include "site/FileCopy.h"
+#include "base/FileCopy.h"
 
 #include "base/PosixFile.h"
 
