@@ -50,6 +50,8 @@ struct BuildOptions
     bool quiet = false;
     bool noConvert = false;
     int jobs = 0;
+    std::string layout;    // "pages" or "frames"; empty keeps the project's
+    std::string originals; // "yes" or "no"; empty keeps the project's
 };
 
 // Messages on standard error, questions answered from the command line, progress as
@@ -213,6 +215,10 @@ int RunBuild(const BuildOptions& options)
     }
     project.EnableGetFlashButton(ProjectHasFlashVideo(project));
     project.GetFlashButtonChecked = options.flashButton;
+    if (!options.layout.empty())
+        project.Layout = options.layout == "frames" ? SiteLayout::Frames : SiteLayout::Pages;
+    if (!options.originals.empty())
+        project.OfferOriginals = options.originals == "yes";
 
     std::string dest;
     if (!options.dest.empty()) {
@@ -301,6 +307,16 @@ void RegisterSiteCommands(CLI::App& app, Action& action)
     buildCmd->add_option("--size", build->size,
                          "WIDTHxHEIGHT for videos whose size cannot be read (default: the page size)");
     buildCmd->add_flag("--overwrite", build->overwrite, "Build into a folder that is not empty");
+    buildCmd
+        ->add_option("--layout", build->layout,
+                     "pages: a home page and one page per video, for phones and computers; frames: the design's "
+                     "classic frameset (default: the project's Layout, pages when it names none)")
+        ->check(CLI::IsMember({"pages", "frames"}));
+    buildCmd
+        ->add_option("--originals", build->originals,
+                     "yes: copy the originals of converted videos and offer them for download; no: only what the "
+                     "pages play (default: the project's OfferOriginals, yes when it names none)")
+        ->check(CLI::IsMember({"yes", "no"}));
     buildCmd->add_flag("--quiet,-q", build->quiet, "No progress, notes or summary; errors only");
     buildCmd->add_flag("--no-convert", build->noConvert,
                        "Make no browser-playable MP4 copies (by default AVI and WMV videos get one, with a poster, "

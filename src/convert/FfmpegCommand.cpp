@@ -63,8 +63,9 @@ const char* const kInputFormatAllowList =
 
 std::string ConvertSettings::Tag() const
 {
-    return "h264-" + preset + "-crf" + std::to_string(crf) + "-aac" + std::to_string(audioKbps) + "-q" +
-           std::to_string(posterQuality) + "-v1";
+    return "h264-" + preset + "-crf" + std::to_string(crf) + "-max" + std::to_string(maxrateKbps) + "k" +
+           std::to_string(bufsizeKbits) + "-fit" + std::to_string(longSide) + "x" + std::to_string(shortSide) + "-aac" +
+           std::to_string(audioKbps) + "-q" + std::to_string(posterQuality) + "-v2";
 }
 
 namespace {
@@ -112,17 +113,31 @@ std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const st
     // loses height, one of narrow pixels loses width. Both sides are cut down to an
     // even number (H.264 in 4:2:0 needs it), never below 2. The quotes keep the commas
     // inside the expressions from splitting the filter chain.
+    // Then the web size: the square-pixel picture shrunk, shape kept, until its long
+    // side fits longSide and its short side shortSide (a phone's upright clip keeps
+    // its height of 1920).
+    const std::string fit = "min(1,min(" + std::to_string(settings.longSide) + "/max(iw,ih)," +
+                            std::to_string(settings.shortSide) + "/min(iw,ih)))";
     const std::string filter = "scale=w='max(2,trunc(iw*min(1,sar)/2)*2)':h='max(2,trunc(ih*min(1,1/sar)/2)*2)'"
-                               ",setsar=1,format=yuv420p";
+                               ",setsar=1,scale=w='max(2,trunc(iw*" +
+                               fit + "/2)*2)':h='max(2,trunc(ih*" + fit + "/2)*2)',format=yuv420p";
     Arguments args = Start(ffmpeg);
     Append(args, {"-threads", threadCount});
     AddVideoInput(args, input);
     AddBrowserStreams(args);
     // Old files often carry odd or missing frame rates: keep each frame's own time
     // instead of duplicating frames up to a guessed constant rate.
-    Append(args, {"-vf", filter, "-fps_mode", "vfr", "-c:v", "libx264", "-preset", settings.preset, "-crf",
-                  std::to_string(settings.crf), "-c:a", "aac", "-b:a", std::to_string(settings.audioKbps) + "k",
-                  "-threads", threadCount});
+    Append(args, {"-vf",        filter,
+                  "-fps_mode",  "vfr",
+                  "-c:v",       "libx264",
+                  "-preset",    settings.preset,
+                  "-profile:v", "high",
+                  "-crf",       std::to_string(settings.crf),
+                  "-maxrate",   std::to_string(settings.maxrateKbps) + "k",
+                  "-bufsize",   std::to_string(settings.bufsizeKbits) + "k",
+                  "-c:a",       "aac",
+                  "-b:a",       std::to_string(settings.audioKbps) + "k",
+                  "-threads",   threadCount});
     AddPlayableOutput(args, output);
     return args;
 }

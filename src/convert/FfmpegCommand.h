@@ -2,10 +2,10 @@
 // What Kestrune asks of ffmpeg, as argument vectors, and how it reads ffmpeg's
 // answers: the -progress stream on standard output and the log on standard error.
 //
-// The browser-playable copy is H.264 (yuv420p, even width and height, square pixels,
-// never enlarged, turned upright by ffmpeg's own rotation handling) with AAC sound in
-// an MP4 whose index stands at the front, so that playback starts before the whole
-// file has arrived. The poster is one JPEG frame of that copy.
+// The browser-playable copy is H.264 High (yuv420p, even width and height, square
+// pixels, never enlarged, fitted inside 1920 x 1080 and capped in bitrate, turned upright by ffmpeg's own rotation
+// handling) with AAC sound in an MP4 whose index stands at the front, so that playback starts before the whole file has
+// arrived. The poster is one JPEG frame of that copy.
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +22,14 @@ struct ConvertSettings
     // third larger; slower ones cost far more time than they saved in size.
     std::string preset = "veryfast";
     int audioKbps = 128;
+    // The web-sized cap: the picture fits inside longSide x shortSide either way round
+    // (never enlarged), and the bitrate stays under maxrate over a buffer of bufsize,
+    // so that a camera's 38 Mb/s clip reaches a visitor at a sixth of that or less
+    // (measured: bench/site). CRF still decides for quiet pictures, which stay smaller.
+    int longSide = 1920;
+    int shortSide = 1080;
+    int maxrateKbps = 6000;
+    int bufsizeKbits = 12000;
     int posterQuality = 3; // JPEG quality scale of ffmpeg, 2 (best) to 31
 
     // Everything above in one text, part of the cache key: other settings, other files.

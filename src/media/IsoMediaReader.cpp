@@ -21,6 +21,9 @@ constexpr int kMaxMovieBoxes = 1024;
 constexpr std::size_t kMaxSampleDescription = 64 * 1024;
 constexpr std::size_t kMaxTrackHeader = 128;
 constexpr std::size_t kHandlerPrefix = 12; // version and flags, pre-defined, handler type
+// The movie header up to its duration: version 1 has 64-bit times (32 bytes), version 0
+// 32-bit ones (20 bytes).
+constexpr std::size_t kMovieHeaderPrefix = 32;
 
 using FourCC = std::array<char, 4>;
 
@@ -308,6 +311,25 @@ bool ReadMovie(ByteSource& source, const Box& moov, MediaInfo& info)
             return Walk::Fail; // a compressed movie header (old QuickTime) is not read
         if (box.type == Code("mvex")) {
             info.fragmented = true;
+            return Walk::Next;
+        }
+        if (box.type == Code("mvhd")) {
+            // The length is only a hint for the site's sizing rules: a header too short
+            // to hold it leaves it unknown rather than failing the read.
+            Bytes body;
+            const std::uint64_t len = std::min<std::uint64_t>(box.end - box.body, kMovieHeaderPrefix);
+            if (!source.Read(box.body, static_cast<std::size_t>(len), body))
+                return Walk::Fail;
+            ByteReader r(body);
+            const std::uint8_t version = r.U8();
+            r.Skip(3);
+            r.Skip(version == 1 ? 16 : 8); // creation and modification times
+            const std::uint32_t timescale = r.U32BE();
+            const std::uint64_t duration = version == 1 ? r.U64BE() : r.U32BE();
+            // All ones means "not known" in either version.
+            const bool unknown = version == 1 ? duration == ~std::uint64_t{0} : duration == 0xFFFFFFFFu;
+            if (r.ok() && timescale != 0 && !unknown && version <= 1)
+                info.durationSeconds = static_cast<double>(duration) / timescale;
             return Walk::Next;
         }
         if (box.type != Code("trak") || (info.hasVideo && haveAudio))

@@ -1,6 +1,7 @@
 #include "media/MatroskaReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ constexpr std::uint32_t kSeek = 0x4DBB;
 constexpr std::uint32_t kSeekId = 0x53AB;
 constexpr std::uint32_t kSeekPosition = 0x53AC;
 constexpr std::uint32_t kTracks = 0x1654AE6B;
+constexpr std::uint32_t kInfo = 0x1549A966;
+constexpr std::uint32_t kTimestampScale = 0x2AD7B1;
+constexpr std::uint32_t kDuration = 0x4489;
+constexpr std::size_t kMaxInfo = 16 * 1024;
 constexpr std::uint32_t kCluster = 0x1F43B675;
 constexpr std::uint32_t kTrackEntry = 0xAE;
 constexpr std::uint32_t kTrackType = 0x83;
@@ -227,6 +232,33 @@ VideoDimensions DisplaySize(const VideoSettings& v)
                             v.displayHeight * v.pixelWidth);
 }
 
+// The segment's length in seconds from its Info element (Duration in units of the
+// TimestampScale, one millisecond unless it says otherwise); 0 when it has none. Only a
+// hint for the site's sizing rules, so a damaged Info answers 0, not a failure.
+double InfoDuration(ByteReader body)
+{
+    std::uint64_t scale = 1000000;
+    double ticks = 0;
+    ForEachChild(body, [&](const Element& e, ByteReader child) {
+        if (e.id == kTimestampScale) {
+            const auto value = Unsigned(child);
+            if (value && *value != 0)
+                scale = *value;
+        } else if (e.id == kDuration) {
+            if (e.size == 4) {
+                const std::uint32_t bits = child.U32BE();
+                ticks = static_cast<double>(std::bit_cast<float>(bits));
+            } else if (e.size == 8) {
+                ticks = std::bit_cast<double>(child.U64BE());
+            }
+        }
+        return true;
+    });
+    const double seconds = ticks * static_cast<double>(scale) / 1e9;
+    // NaN, infinities and negative lengths are no length.
+    return seconds > 0 && seconds < 1e9 ? seconds : 0;
+}
+
 bool ReadTracks(ByteReader tracks, MediaInfo& info)
 {
     return ForEachChild(tracks, [&](const Element& e, ByteReader child) {
@@ -326,12 +358,19 @@ bool ReadMatroska(ByteSource& source, MediaInfo& info)
     const std::uint64_t segmentEnd = e.unknownSize ? fileEnd : body + e.size;
 
     std::optional<std::uint64_t> seekTracks;
+    double duration = 0;
     pos = segmentData;
     for (int i = 0; i < kMaxSegmentElements; ++i) {
         if (!ReadHeaderAt(source, pos, segmentEnd, e, body))
             return false;
         if (e.id == kTracks)
             break;
+        if (e.id == kInfo && !e.unknownSize && e.size <= kMaxInfo) {
+            Bytes bytes;
+            if (!source.Read(body, static_cast<std::size_t>(e.size), bytes))
+                return false;
+            duration = InfoDuration(ByteReader(bytes));
+        }
         if (e.id == kSeekHead && !e.unknownSize && !seekTracks) {
             Bytes bytes;
             if (e.size > kMaxSeekHead || !source.Read(body, static_cast<std::size_t>(e.size), bytes))
@@ -359,6 +398,7 @@ bool ReadMatroska(ByteSource& source, MediaInfo& info)
     found.container = *container;
     if (!ReadTracks(ByteReader(bytes), found))
         return false;
+    found.durationSeconds = duration;
     info = found;
     return true;
 }

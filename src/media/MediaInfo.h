@@ -38,6 +38,9 @@ struct MediaInfo
     // the end of the file before it can start), and the file is made of fragments.
     bool indexAtEnd = false;
     bool fragmented = false;
+    // The length the header declares (ISO media: the movie header; Matroska: the
+    // segment information), in seconds; 0 when it names none or is not read.
+    double durationSeconds = 0;
 };
 
 // Reads the header of an ISO media or Matroska/WebM file, told apart by its first bytes

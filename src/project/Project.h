@@ -8,6 +8,14 @@
 
 namespace kestrune {
 
+// How a site is laid out: standalone pages (a home page and one page per video, each
+// with the menu), or the design's classic frameset.
+enum class SiteLayout
+{
+    Pages,
+    Frames,
+};
+
 struct VideoEntry
 {
     std::string VideoFile;  // path, separators made native when added
@@ -63,6 +71,10 @@ public:
     bool IsGetFlashButtonWanted() const { return GetFlashButtonEnabled && GetFlashButtonChecked; }
     // Make browser-playable MP4 copies of the videos that need them.
     bool ConvertVideos = true;
+    SiteLayout Layout = SiteLayout::Pages;
+    // Copy the original of every video that gets a converted copy, and offer it for
+    // download on its page. Off: only what the pages play is copied.
+    bool OfferOriginals = true;
 
 private:
     std::vector<VideoEntry> m_videos;

@@ -27,6 +27,11 @@ constexpr std::string_view kVideoFiles = "VideoFiles";
 constexpr std::string_view kSiteBuild = "SiteBuild";
 constexpr std::string_view kDestinationFolder = "DestinationFolder";
 constexpr std::string_view kConvertVideos = "ConvertVideos";
+constexpr std::string_view kLayout = "Layout";
+constexpr std::string_view kOfferOriginals = "OfferOriginals";
+constexpr std::string_view kLayoutFrames = "frames";
+constexpr std::string_view kLayoutPages = "pages";
+constexpr std::size_t kLayoutBuffer = 16;
 constexpr std::string_view kPageWidth = "PageWidth";
 constexpr std::string_view kTemplateName = "TemplateName";
 constexpr std::string_view kTitleText = "TitleText";
@@ -154,6 +159,10 @@ void ReadProjectText(std::string_view bytes, ProjectFileContents& out)
     out.isProject = ini.HoldsNothing() || ini.HasSection(kTemplateDesign) || ini.HasSection(kTitlePage) ||
                     ini.HasSection(kVideoFiles) || ini.HasSection(kSiteBuild);
     out.convertVideos = ini.GetInt(kSiteBuild, kConvertVideos, 1) != 0;
+    out.layout = EqualsIgnoringAsciiCase(ini.GetString(kSiteBuild, kLayout, "", kLayoutBuffer), kLayoutFrames)
+                     ? SiteLayout::Frames
+                     : SiteLayout::Pages;
+    out.offerOriginals = ini.GetInt(kSiteBuild, kOfferOriginals, 1) != 0;
 }
 
 bool ReadProjectFile(const std::string& path, ProjectFileContents& out)
@@ -182,6 +191,8 @@ void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, Pr
     }
     project.DestinationFolder = in.destinationFolder;
     project.ConvertVideos = in.convertVideos;
+    project.Layout = in.layout;
+    project.OfferOriginals = in.offerOriginals;
     project.SaveProjectPath = path;
 }
 
@@ -204,6 +215,9 @@ bool FormatProjectFile(const Project& project, std::string& text)
     }
     ini.WriteString(kSiteBuild, kDestinationFolder, EscapeProjectText(project.DestinationFolder));
     ini.WriteString(kSiteBuild, kConvertVideos, project.ConvertVideos ? "1" : "0");
+    ini.WriteString(kSiteBuild, kLayout,
+                    std::string(project.Layout == SiteLayout::Frames ? kLayoutFrames : kLayoutPages));
+    ini.WriteString(kSiteBuild, kOfferOriginals, project.OfferOriginals ? "1" : "0");
     text = ini.Text();
     return true;
 }

@@ -9,11 +9,13 @@
 //   [TemplateDesign] PageWidth=%i, TemplateName
 //   [TitlePage]      TitleText, DescriptionText, PictureFilePath   (escaped)
 //   [VideoFiles]     VideoFile1, VideoTitle1 (escaped), VideoFile2, ...
-//   [SiteBuild]      DestinationFolder (escaped), ConvertVideos=1|0
+//   [SiteBuild]      DestinationFolder (escaped), ConvertVideos=1|0, Layout=pages|frames,
+//                    OfferOriginals=1|0
 // Values are read at most 255 / 1999 / 9999 / 259 / 259 / 999 / 259 characters long
 // as stored (before decoding); longer stored values are cut. Files written before
 // [SiteBuild] existed lack it, which reads as an empty destination folder and
-// ConvertVideos on.
+// ConvertVideos on, the page layout and originals offered. A Layout other than "frames"
+// (without regard to case) reads as pages.
 
 #include "project/Project.h"
 
@@ -49,7 +51,9 @@ struct ProjectFileContents
     // opened as an (empty) project, nor overwritten by saving one. An empty file is a
     // project: it opens as a new one.
     bool isProject = true;
-    bool convertVideos = true; // [SiteBuild] ConvertVideos: 0 is off, anything else on
+    bool convertVideos = true;             // [SiteBuild] ConvertVideos: 0 is off, anything else on
+    SiteLayout layout = SiteLayout::Pages; // [SiteBuild] Layout
+    bool offerOriginals = true;            // [SiteBuild] OfferOriginals: 0 is off
 };
 
 // Keeps multi-line text and the INI's own special characters on one line: codes 1 to
@@ -71,7 +75,7 @@ void ReadProjectText(std::string_view bytes, ProjectFileContents& out);
 
 // The frame's rules for opening a project: the page width always (SetPageWidth), the
 // template name only when the file holds one, the title page fields, the
-// destination folder and ConvertVideos always, the video list only when `path` differs from
+// destination folder, ConvertVideos, Layout and OfferOriginals always, the video list only when `path` differs from
 // `loadedProjectPath` without regard to ASCII case (which then becomes `path`), and
 // SaveProjectPath = path. The caller refuses a file that is not a project first.
 void ApplyProjectFile(const ProjectFileContents& in, const std::string& path, Project& project,

@@ -103,6 +103,10 @@ inline constexpr int kTab = 1021; // this page's tab frame has an id of its own
 inline constexpr int kFolder = 1022;
 inline constexpr int kGetFlash = 1043;
 inline constexpr int kConvertVideos = 1050;
+inline constexpr int kOfferOriginals = 1051;
+inline constexpr int kLayoutGroup = 1052;
+inline constexpr int kLayoutPages = 1053;
+inline constexpr int kLayoutFrames = 1054;
 } // namespace create_site
 
 namespace chooser {

@@ -96,13 +96,19 @@ constexpr std::array kVideoEntry{
 constexpr std::array kPageWebsite{
     ControlTemplate{ctl::create_site::kTab, K::TabControl, "", 7, 7, 372, 186, kPageTab},
     kSidePicture,
-    ControlTemplate{ctl::create_site::kGroup, K::GroupBox, "Export web site to", 139, 31, 229, 67},
+    ControlTemplate{ctl::create_site::kGroup, K::GroupBox, "Export web site to", 139, 31, 229, 80},
     ControlTemplate{ctl::create_site::kFolder, K::Edit, "", 148, 47, 159, 13, kLineEdit},
     ControlTemplate{ctl::create_site::kBrowse, K::PushButton, "Browse", 312, 47, 50, 14, kButton},
     ControlTemplate{ctl::create_site::kGetFlash, K::CheckBox, "Insert 'Get Flash Player' button in menu.", 149, 69, 204,
                     12, CS_TABSTOP},
     // Its text is string 152, so that a language module translates it with the strings.
     ControlTemplate{ctl::create_site::kConvertVideos, K::CheckBox, "", 149, 82, 214, 12, CS_TABSTOP},
+    ControlTemplate{ctl::create_site::kOfferOriginals, K::CheckBox, "Offer the original files for download", 149, 95,
+                    214, 12, CS_TABSTOP},
+    ControlTemplate{ctl::create_site::kLayoutGroup, K::GroupBox, "Layout of the site", 139, 116, 229, 44},
+    ControlTemplate{ctl::create_site::kLayoutPages, K::RadioButton, "Pages, for phones and computers", 149, 130, 204,
+                    10, CS_GROUP | CS_TABSTOP},
+    ControlTemplate{ctl::create_site::kLayoutFrames, K::RadioButton, "Frames, the classic design", 149, 143, 204, 10},
 };
 
 // 116: the finished dialog.

@@ -8,7 +8,7 @@
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 108> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 114> kStrings{{
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -130,6 +130,12 @@ constexpr std::array<std::pair<int, std::string_view>, 108> kStrings{{
     {261, "The URL names no host."},
     {262, "The port is not a number from 1 to 65535."},
     {263, "The remote folder is not valid."},
+    {280, "Skip to the content"},
+    {281, "Videos"},
+    {282, "Download the original"},
+    {283, "This browser cannot play this video here."},
+    {284, "Download the video"},
+    {285, "These subtitle files could not be read and were left out; their videos play without them:\n%s"},
 }};
 
 } // namespace

@@ -114,6 +114,13 @@ enum StringId : int
     IDS_PUB_URL_NO_HOST = 261,
     IDS_PUB_URL_PORT = 262,
     IDS_PUB_URL_FOLDER = 263,
+    // Texts in the pages of a site, and the site's warnings.
+    IDS_SKIP_TO_CONTENT = 280,
+    IDS_MENU_LABEL = 281,
+    IDS_DOWNLOAD_ORIGINAL = 282,
+    IDS_CANNOT_PLAY_HERE = 283,
+    IDS_DOWNLOAD_VIDEO = 284,
+    IDS_BAD_SUBTITLES = 285,
     // Texts the wizard shows beyond the first release's table.
     IDS_NOT_VIDEO_FILES = 160,
     IDS_NOT_A_PROJECT = 170,

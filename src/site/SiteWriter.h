@@ -14,6 +14,8 @@
 
 #include "base/FileKinds.h"
 #include "media/VideoFilePropReader.h"
+#include "project/Project.h"
+#include "site/SiteNames.h"
 #include "site/SiteReporter.h"
 
 #include <atomic>
@@ -23,7 +25,6 @@
 
 namespace kestrune {
 
-class Project;
 class PlayableCopyMaker;
 
 struct SiteContext
@@ -77,27 +78,18 @@ void PlanSiteBytes(const Project& project, SiteContext& ctx);
 // one listing the videos whose playable copy failed. Nothing when there is neither.
 void ReportConversionProblems(const SiteContext& ctx);
 
-// The file names of a video's playable copy and poster in D: the page name with
-// ".play.mp4" and ".poster.jpg" in place of ".htm" ("Intro_0.play.mp4").
-std::string MakePlayableCopyName(const std::string& videoFile, int index);
-std::string MakePosterName(const std::string& videoFile, int index);
-
 // Player pages: for each video in list order, the copy D + MakeVideoCopyName, the
 // "ctrlbar.swf" beside a Flash movie, the size (probe of the copy, or the reporter's
 // answer), and the page D + MakeVideoPageName from the embed template. Messages: 128
 // missing video, 119 a copy or page that cannot be written, 120 a bad embed template.
 bool WriteVideoPages(const Project& project, const std::string& destFolder, SiteContext& ctx);
 
-// Frame pages, title page, "index.htm" and "default.htm", picture and support files.
-// False without a message when the project names no template; otherwise messages 119
-// and 120 as for the player pages.
+// The pages other than the player pages, in the project's layout: the frame pages,
+// title page and frameset as "index.htm" and "default.htm" (frames), or the home page
+// under both names (pages); then the picture, the design's files and the icon. False
+// without a message when the project names no template; otherwise messages 119 and
+// 120 as for the player pages.
 bool WriteSiteFrames(const Project& project, const std::string& destFolder, SiteContext& ctx);
-
-// File names in D of video entry index whose source path is videoFile.
-// "C:/Clips/Intro.avi", 0 -> "Intro_0.htm" and "Intro_0.avi"; "clip", 3 -> "clip_3.htm"
-// and "clip_3". Only the index is formatted; the name is taken literally.
-std::string MakeVideoPageName(const std::string& videoFile, int index);
-std::string MakeVideoCopyName(const std::string& videoFile, int index);
 
 // 600 on an 800-wide page, 800 otherwise.
 int MaxPlayerWidth(int pageWidth);

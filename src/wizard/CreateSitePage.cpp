@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
@@ -37,6 +38,8 @@ void CreateSitePage::updateData(bool fromControls)
             m_project.GetFlashButtonChecked = box->isChecked();
         }
         m_project.ConvertVideos = Ctl<QCheckBox>(ids::kConvertVideos)->isChecked();
+        m_project.OfferOriginals = Ctl<QCheckBox>(ids::kOfferOriginals)->isChecked();
+        m_project.Layout = Ctl<QRadioButton>(ids::kLayoutFrames)->isChecked() ? SiteLayout::Frames : SiteLayout::Pages;
         return;
     }
     edit->setText(ToQ(m_project.DestinationFolder));
@@ -45,6 +48,9 @@ void CreateSitePage::updateData(bool fromControls)
         box->setChecked(m_project.GetFlashButtonChecked);
     }
     Ctl<QCheckBox>(ids::kConvertVideos)->setChecked(m_project.ConvertVideos);
+    Ctl<QCheckBox>(ids::kOfferOriginals)->setChecked(m_project.OfferOriginals);
+    Ctl<QRadioButton>(m_project.Layout == SiteLayout::Frames ? ids::kLayoutFrames : ids::kLayoutPages)
+        ->setChecked(true);
 }
 
 void CreateSitePage::EnableGetFlashButton(bool enable)

@@ -51,6 +51,7 @@ function buildSite(template) {
     tools.writeProject(project, {
         width: template.width,
         template: template.name,
+        layout: 'frames',
         title: 'Harbour festival',
         description: 'Three days of music on the quay.\r\nFilmed by the volunteers.',
         picture: media.picture.file,

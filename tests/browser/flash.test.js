@@ -196,6 +196,7 @@ function buildSite(template) {
     tools.writeProject(project, {
         width: template.width,
         template: template.name,
+        layout: 'frames',
         title: 'Flash at the harbour',
         description: 'Two old movies.',
         videos: MOVIES.map((m) => ({ file: m.file, title: m.title })),
@@ -206,10 +207,11 @@ function buildSite(template) {
     return site;
 }
 
-test('a site with a Flash movie carries every file of the emulator', () => {
+test('a site with a Flash movie carries every file of the emulator but its source maps', () => {
     const site = buildSite(templates[0]);
     const shipped = fs.readdirSync(path.join(templatesDir, 'ruffle')).sort();
-    assert.deepEqual(fs.readdirSync(path.join(site, 'ruffle')).sort(), shipped);
+    assert.ok(shipped.some((f) => f.endsWith('.map')), 'the emulator ships source maps');
+    assert.deepEqual(fs.readdirSync(path.join(site, 'ruffle')).sort(), shipped.filter((f) => !f.endsWith('.map')));
     assert.ok(shipped.some((f) => /^LICENSE/i.test(f)), 'the licence texts go along');
 });
 

@@ -65,6 +65,7 @@ before(async () => {
     tools.writeProject(project, {
         width: 800,
         template: tools.listTemplates(templatesDir).find((t) => t.width === 800).name,
+        layout: 'frames',
         title: 'Best <of> Summer',
         description: '</p><script>alert(3)</script>',
         picture: '',
@@ -121,7 +122,7 @@ VIDEOS.forEach((v, i) => {
             });
             assert.equal(shown.width, 40 + 8 * i, `the picture ${shown.src} did not load`);
             assert.equal(decodeURIComponent(new URL(shown.src).pathname), `/${path.parse(v.name).name}_${i}.gif`);
-            assert.equal(shown.alt, `${path.parse(v.name).name}_${i}.gif`);
+            assert.equal(shown.alt, v.title, "the picture's text is the video's title, as typed");
             // Time for anything injected to run.
             await page.waitForTimeout(300);
             assert.deepEqual(ran, []);

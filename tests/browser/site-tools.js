@@ -119,6 +119,11 @@ function writeProject(file, project) {
     project.videos.forEach((video, i) => {
         lines.push(`VideoFile${i + 1}=${video.file}`, `VideoTitle${i + 1}=${escapeProjectText(video.title)}`);
     });
+    // Without a layout the project says nothing, and the site gets the default one.
+    const build = [];
+    if (project.layout) build.push(`Layout=${project.layout}`);
+    if (project.originals !== undefined) build.push(`OfferOriginals=${project.originals ? 1 : 0}`);
+    if (build.length) lines.push('[SiteBuild]', ...build);
     fs.writeFileSync(file, lines.join('\r\n') + '\r\n');
 }
 
@@ -141,14 +146,15 @@ function loadPlaywright() {
 }
 
 // Headless Chromium from Debian with a new empty profile; never a downloaded browser.
-async function launchBrowser(viewport, extraArgs = []) {
+async function launchBrowser(viewport, extraArgs = [], device = {}) {
     if (!fs.existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is missing: install Debian's chromium`);
     const { chromium } = loadPlaywright();
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-chromium-'));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: CHROMIUM,
         headless: true,
-        viewport,
+        viewport: { width: viewport.width, height: viewport.height },
+        ...device,
         args: [
             '--no-sandbox',
             '--disable-gpu',

@@ -1,7 +1,7 @@
 'use strict';
-// Builds a small site with every shipped template design and visits it in headless
-// Chromium as a person would: the frameset and its three frames, the menu, each
-// player page, the way back to the title page.
+// Builds a small site in the frames layout with every shipped template design and
+// visits it in headless Chromium as a person would: the frameset and its three frames,
+// the menu, each player page, the way back to the title page.
 //
 //   node site.test.js --cli PATH/kestrune-cli --templates PATH/DravellinTemplates
 //
@@ -28,13 +28,14 @@ const templates = tools.listTemplates(templatesDir);
 const TITLE = 'Fête du port — the harbour festival of 2026';
 const DESCRIPTION_LINES = ['Three days of music on the quay.', 'Filmed by the volunteers.', 'Pick a film on the menu.'];
 
-// The player sizes the site writer must give the three videos (1024 x 768 AVI, 720 x 480
-// Flash, 160 x 120 GIF): fitted into 600 or 800 pixels, 46 more in height for the media
-// player's controls. 720 x 480 on the 800 page is 399 high, not 400: the factor is kept
-// in single precision and the height truncated.
+// The sizes the player pages name for the three videos (1024 x 768 AVI, 720 x 480 Flash,
+// 160 x 120 GIF): the picture's own size for the video and the GIF, which the page then
+// shrinks to fit its frame; the Flash movie fitted into 600 or 800 pixels (720 x 480 on
+// the 800 page is 399 high, not 400: the factor is kept in single precision and the
+// height truncated).
 const PLAYER_SIZES = {
-    800: { avi: [600, 496], swf: [600, 399], gif: [160, 120] },
-    1024: { avi: [800, 646], swf: [720, 480], gif: [160, 120] },
+    800: { avi: [1024, 768], swf: [600, 399], gif: [160, 120] },
+    1024: { avi: [1024, 768], swf: [720, 480], gif: [160, 120] },
 };
 const GET_FLASH_PLAYER = 'https://get.adobe.com/flashplayer/';
 const MARKERS = ['_INSERT_', '_BLOCK_BEGIN_', '_BLOCK_END_'];
@@ -83,6 +84,7 @@ function buildSite(template, flashButton) {
     tools.writeProject(project, {
         width: template.width,
         template: template.name,
+        layout: 'frames',
         title: TITLE,
         description: DESCRIPTION_LINES.join('\r\n'),
         picture: media.picture.file,
@@ -114,10 +116,10 @@ function fits(frame) {
     });
 }
 
-// The player element of a page and its size on screen. An AVI plays its MP4 copy in
-// a player box of the page's size (picture above, download link below).
+// The player element of a page and its size on screen. An AVI plays its MP4 copy in a
+// video element (picture above, download link below).
 function player(frame, kind) {
-    const selector = { avi: '.playable', swf: 'object[type="application/x-shockwave-flash"]', gif: 'img' }[kind];
+    const selector = { avi: '.player video', swf: 'object[type="application/x-shockwave-flash"]', gif: 'img' }[kind];
     return frame.evaluate((sel) => {
         const el = document.querySelector(sel);
         if (!el) return null;
@@ -129,6 +131,7 @@ function player(frame, kind) {
             height: el.getAttribute('height') ?? String(parseInt(el.style.height, 10)),
             shownWidth: Math.round(box.width),
             shownHeight: Math.round(box.height),
+            inside: box.left >= 0 && box.top >= 0 && box.right <= innerWidth + 0.5 && box.bottom <= innerHeight + 0.5,
             loadedWidth: el.naturalWidth,
         };
     }, selector);
@@ -195,7 +198,11 @@ for (const template of templates) {
                     assert.equal(shown.file, v.copy);
                     assert.deepEqual([shown.width, shown.height], [String(width), String(height)]);
                     if (v.kind !== 'swf') {
-                        assert.deepEqual([shown.shownWidth, shown.shownHeight], [width, height]);
+                        // Shrunk to the frame, never enlarged, its shape kept, all of it in view.
+                        assert.ok(shown.shownWidth <= width && shown.shownHeight <= height, `${v.page} enlarged`);
+                        assert.ok(Math.abs(shown.shownWidth / shown.shownHeight - width / height) < 0.02,
+                            `${v.page} shown ${shown.shownWidth}x${shown.shownHeight}`);
+                        assert.ok(shown.inside, `${v.page}: the player reaches out of its frame`);
                     }
                     await assertNoMarkers(video);
                     if (v.kind === 'gif') assert.equal(shown.loadedWidth, v.width, 'the GIF picture loads');

@@ -7,7 +7,6 @@
 
 #include "convert/PlayableDecision.h"
 #include "media/MediaInfo.h"
-#include "media/PlaybackDecision.h"
 #include "media/VideoFilePropReader.h"
 
 #include "support/Process.h"
@@ -23,8 +22,6 @@
 
 namespace kestrune::test {
 namespace {
-
-using media::PlaybackRoute;
 
 // The display size ffprobe implies: coded size, stretched by a sample aspect above one
 // (or the height by one below), swapped by a quarter-turn rotation.
@@ -136,8 +133,13 @@ TEST_P(ModernFiles, DisplaySizeCodecsAndRoute)
     }
     EXPECT_EQ(info.videoCodec, m.video);
     EXPECT_EQ(info.audioCodec, m.audio);
-    EXPECT_EQ(media::DecidePlayback(readable, info), m.route)
-        << "got " << media::PlaybackRouteName(media::DecidePlayback(readable, info));
+    // Every clip lasts a second; the length feeds the web-sized rule's bitrate. A
+    // fragmented file's movie header names none (each fragment has its own).
+    if (readable && !info.fragmented) {
+        EXPECT_NEAR(info.durationSeconds, 1.0, 0.15);
+    }
+    EXPECT_EQ(DecidePlayback(readable, info, "mp4", 0), m.route)
+        << "got " << PlaybackRouteName(DecidePlayback(readable, info, "mp4", 0));
     // The site writer makes a playable copy exactly when the route is not "as it is":
     // a stream copy when only the index must move, an encoded one otherwise.
     std::optional<CopyMethod> expected;

@@ -3,9 +3,9 @@
 
 #include "ModernFixtures.h"
 
+#include "convert/PlayableDecision.h"
 #include "media/IsoMediaReader.h"
 #include "media/MatroskaReader.h"
-#include "media/PlaybackDecision.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@ namespace {
 
 using media::Container;
 using media::MediaInfo;
-using media::PlaybackRoute;
 
 struct ReaderCase
 {
@@ -279,7 +278,7 @@ TEST_P(Decision, FollowsTheCodecs)
     info.indexAtEnd = c.indexAtEnd;
     info.fragmented = c.fragmented;
     info.avcProfile = c.avcProfile;
-    EXPECT_EQ(media::DecidePlayback(true, info), c.route);
+    EXPECT_EQ(DecidePlayback(true, info, "mp4", 0), c.route);
 }
 
 constexpr auto kIso = Container::IsoMedia;
@@ -324,7 +323,7 @@ TEST(DecisionUnreadable, ConvertsWhatCouldNotBeRead)
     info.container = Container::IsoMedia;
     info.videoCodec = "avc1";
     info.hasVideo = true;
-    EXPECT_EQ(media::DecidePlayback(false, info), PlaybackRoute::Convert);
+    EXPECT_EQ(DecidePlayback(false, info, "mp4", 0), PlaybackRoute::Convert);
 }
 
 } // namespace

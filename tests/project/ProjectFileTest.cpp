@@ -14,6 +14,7 @@ using kestrune::Project;
 using kestrune::ProjectFileContents;
 using kestrune::ReadProjectFile;
 using kestrune::ReadProjectText;
+using kestrune::SiteLayout;
 using kestrune::VideoEntry;
 using kestrune::WriteProject;
 
@@ -65,7 +66,7 @@ TEST_F(ProjectFileTest, WritesKeysInOrderWithCrLf)
                          "[VideoFiles]\r\nVideoFile1=/clips/a.avi\r\nVideoTitle1=First\r\n"
                          "VideoFile2=/clips/b.wmv\r\nVideoTitle2=\r\n"
                          "[SiteBuild]\r\nDestinationFolder=/sites/|91|summer|93|\r\n"
-                         "ConvertVideos=1\r\n");
+                         "ConvertVideos=1\r\nLayout=pages\r\nOfferOriginals=1\r\n");
     EXPECT_EQ(FilesInDir(), 1u) << "no temporary file left behind";
 }
 
@@ -96,6 +97,41 @@ TEST(ProjectFileRead, ConvertVideosIsOnUnlessTheFileSaysZero)
     std::string loaded;
     ApplyProjectFile(Read(text), "/p.ksp", opened, loaded);
     EXPECT_FALSE(opened.ConvertVideos);
+}
+
+TEST(ProjectFileRead, LayoutAndOriginalsDefaultToPagesAndOffered)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        SiteLayout layout;
+        bool originals;
+    };
+    const Case cases[] = {
+        {"file without the keys", "[VideoFiles]\r\nVideoFile1=a.avi\r\n", SiteLayout::Pages, true},
+        {"frames", "[SiteBuild]\r\nLayout=frames\r\n", SiteLayout::Frames, true},
+        {"frames in capitals", "[SiteBuild]\r\nLayout=FRAMES\r\n", SiteLayout::Frames, true},
+        {"pages", "[SiteBuild]\r\nLayout=pages\r\n", SiteLayout::Pages, true},
+        {"unknown layout: pages", "[SiteBuild]\r\nLayout=tables\r\n", SiteLayout::Pages, true},
+        {"originals off", "[SiteBuild]\r\nOfferOriginals=0\r\n", SiteLayout::Pages, false},
+        {"originals empty: the default", "[SiteBuild]\r\nOfferOriginals=\r\n", SiteLayout::Pages, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Read(c.text).layout, c.layout) << c.name;
+        EXPECT_EQ(Read(c.text).offerOriginals, c.originals) << c.name;
+    }
+
+    Project saved;
+    saved.Layout = SiteLayout::Frames;
+    saved.OfferOriginals = false;
+    std::string text;
+    ASSERT_TRUE(FormatProjectFile(saved, text));
+    Project opened;
+    std::string loaded;
+    ApplyProjectFile(Read(text), "/p.ksp", opened, loaded);
+    EXPECT_EQ(opened.Layout, SiteLayout::Frames);
+    EXPECT_FALSE(opened.OfferOriginals);
 }
 
 TEST_F(ProjectFileTest, SaveAndReopenKeepsSpecialTextExceptOuterBlanks)

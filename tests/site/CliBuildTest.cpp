@@ -40,6 +40,8 @@ protected:
 
         project.SetPageWidth(800);
         project.TemplateName = "blue_800";
+        // These fixtures are frame designs; the page layout has tests of its own.
+        project.Layout = SiteLayout::Frames;
         project.TitleText = "Show";
         project.PictureFilePath = dir / "photo.png";
         project.AddVideo(dir / "clip.avi", "Clip");

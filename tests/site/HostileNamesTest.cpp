@@ -140,6 +140,7 @@ protected:
         Project project;
         project.SetPageWidth(design.ends_with("_1024") ? 1024 : 800);
         project.TemplateName = design;
+        project.Layout = layout;
         project.TitleText = title;
         project.DescriptionText = description;
         fs::create_directories(sources);
@@ -164,8 +165,9 @@ protected:
     std::vector<std::pair<std::string, std::string>> PagePairs() const
     {
         std::vector<std::pair<std::string, std::string>> pairs;
-        for (const char* frame : {"_sideframe.htm", "_topframe.htm", "_videoframe.htm"})
-            pairs.emplace_back(design + frame, design + frame);
+        if (layout == SiteLayout::Frames)
+            for (const char* frame : {"_sideframe.htm", "_topframe.htm", "_videoframe.htm"})
+                pairs.emplace_back(design + frame, design + frame);
         pairs.emplace_back("index.htm", "index.htm");
         for (size_t i = 0; i < kHostileVideos.size(); ++i)
             pairs.emplace_back(MakeVideoPageName(kHostileVideos[i].file, static_cast<int>(i)),
@@ -187,6 +189,7 @@ protected:
 
     TempDir dir;
     std::string design;
+    SiteLayout layout = SiteLayout::Frames;
 };
 
 std::vector<std::string> ShippedDesigns()
@@ -202,24 +205,28 @@ TEST_F(HostileNamesTest, EveryPageKeepsItsShapeAndEveryNameStaysAName)
 {
     const std::vector<std::string> designs = ShippedDesigns();
     ASSERT_FALSE(designs.empty());
-    for (const std::string& name : designs) {
-        SCOPED_TRACE(name);
-        design = name;
-        CheckDesign();
+    for (const SiteLayout chosen : {SiteLayout::Frames, SiteLayout::Pages}) {
+        for (const std::string& name : designs) {
+            SCOPED_TRACE(name + (chosen == SiteLayout::Frames ? " frames" : " pages"));
+            design = name;
+            layout = chosen;
+            CheckDesign();
+        }
     }
 }
 
 void HostileNamesTest::CheckDesign()
 {
-    Build(design + "-plain", PlainVideos(), "p.gif", "T", "D\r\nE");
-    Build(design + "-hostile", kHostileVideos, kHostilePicture, kHostileTitle, kHostileDescription);
-    const std::string site = dir / (design + "-hostile/");
+    const std::string tag = layout == SiteLayout::Frames ? "-frames" : "-pages";
+    Build(design + tag + "-plain", PlainVideos(), "p.gif", "T", "D\r\nE");
+    Build(design + tag + "-hostile", kHostileVideos, kHostilePicture, kHostileTitle, kHostileDescription);
+    const std::string site = dir / (design + tag + "-hostile/");
 
     for (const auto& [hostileName, plainName] : PagePairs()) {
         SCOPED_TRACE(hostileName);
         ASSERT_TRUE(Exists(site + hostileName));
         const ParsedPage hostile = Parse(ReadFile(site + hostileName));
-        const ParsedPage plain = Parse(ReadFile(dir / (design + "-plain/") + plainName));
+        const ParsedPage plain = Parse(ReadFile(dir / (design + tag + "-plain/") + plainName));
         ASSERT_FALSE(plain.elements.empty());
         // No attribute ended early, no element or attribute added.
         ASSERT_EQ(Shape(hostile), Shape(plain));
@@ -245,20 +252,20 @@ void HostileNamesTest::CheckDesign()
         }
     }
 
-    // The texts show as typed.
-    EXPECT_NE(Parse(ReadFile(site + design + "_topframe.htm")).text.find(kHostileTitle), std::string::npos);
-    const std::string home = Parse(ReadFile(site + design + "_videoframe.htm")).text;
+    // The texts show as typed: the title in the header, the title page's text, each
+    // video's title on every menu and on its own page.
+    const bool frames = layout == SiteLayout::Frames;
+    EXPECT_NE(Parse(ReadFile(site + (frames ? design + "_topframe.htm" : "index.htm"))).text.find(kHostileTitle),
+              std::string::npos);
+    const std::string home = Parse(ReadFile(site + (frames ? design + "_videoframe.htm" : "index.htm"))).text;
     EXPECT_NE(home.find(kHostileTitle), std::string::npos);
     EXPECT_NE(home.find("</p><script>alert(3)</script>"), std::string::npos);
     EXPECT_NE(home.find("line2 & 'more'"), std::string::npos);
-    const std::string menu = Parse(ReadFile(site + design + "_sideframe.htm")).text;
+    const std::string menu = Parse(ReadFile(site + (frames ? design + "_sideframe.htm" : "index.htm"))).text;
     for (size_t i = 0; i < kHostileVideos.size(); ++i) {
         EXPECT_NE(menu.find(kHostileVideos[i].title), std::string::npos) << kHostileVideos[i].title;
         const std::string page = MakeVideoPageName(kHostileVideos[i].file, static_cast<int>(i));
-        EXPECT_NE(
-            Parse(ReadFile(site + page)).text.find(MakeVideoCopyName(kHostileVideos[i].file, static_cast<int>(i))),
-            std::string::npos)
-            << page;
+        EXPECT_NE(Parse(ReadFile(site + page)).text.find(kHostileVideos[i].title), std::string::npos) << page;
     }
 }
 

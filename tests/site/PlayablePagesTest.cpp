@@ -47,6 +47,8 @@ protected:
         WriteFile(templates + "gif_embed_videoframe.htm", "GIF " + kEmbedWithPlayable);
         project.SetPageWidth(800);
         project.TemplateName = "blue_800";
+        // These fixtures are frame designs; the page layout has tests of its own.
+        project.Layout = SiteLayout::Frames;
         ctx.templatesFolder = templates;
         ctx.reporter = &reporter;
         ctx.playable = &maker;
@@ -100,11 +102,11 @@ TEST_F(PlayablePagesTest, WhichVideosGetACopyAndWhatTheirPagesHold)
          "[play=phone_0.play.mp4 poster=phone_0.poster.jpg orig=phone_0.mp4]"},
         {"a .webm without WebM headers is converted", "clip.webm", FakeMaker::Answer::Done, true,
          "[play=clip_0.play.mp4 poster=clip_0.poster.jpg orig=clip_0.webm]"},
-        // Outside a tag the names are text (in the shipped templates' addresses they are
-        // percent-encoded: HostileNamesTest).
+        // A player page names its files as addresses wherever they stand: percent-encoded,
+        // which is also plain text (the shipped templates: HostileNamesTest).
         {"a name needing escapes", "my #1 \"clip\"?.avi", FakeMaker::Answer::Done, true,
-         "[play=my #1 &quot;clip&quot;?_0.play.mp4 poster=my #1 &quot;clip&quot;?_0.poster.jpg "
-         "orig=my #1 &quot;clip&quot;?_0.avi]"},
+         "[play=my%20%231%20%22clip%22%3F_0.play.mp4 poster=my%20%231%20%22clip%22%3F_0.poster.jpg "
+         "orig=my%20%231%20%22clip%22%3F_0.avi]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,6 +46,8 @@ public:
 
         project.SetPageWidth(800);
         project.TemplateName = "blue_800";
+        // These fixtures are frame designs; the page layout has tests of its own.
+        project.Layout = SiteLayout::Frames;
         project.TitleText = "My title";
         project.DescriptionText = "line1\r\nline2";
         ctx.templatesFolder = templates;
@@ -82,8 +84,9 @@ TEST_F(SiteWriterTest, EmptyListKeepsHomeButtonAndRunsEveryOtherStep)
     EXPECT_EQ(Out("index.htm"), "<frameset>");
     EXPECT_EQ(Out("default.htm"), "<frameset>");
     EXPECT_EQ(Out("blue_800_style.css"), "css");
-    EXPECT_EQ(Out("blue_800.page_tn.gif"), "thumb");
-    EXPECT_EQ(Out("blue_800.page_prw.gif"), "preview");
+    // The wizard's pictures of the design: no page of the site shows them.
+    EXPECT_FALSE(Exists(dest + "blue_800.page_tn.gif"));
+    EXPECT_FALSE(Exists(dest + "blue_800.page_prw.gif"));
     EXPECT_FALSE(Exists(dest + "red_800_style.css"));
     EXPECT_FALSE(Exists(dest + "blue_800_frameset.htm"));
     EXPECT_TRUE(reporter.events.empty());
@@ -375,7 +378,9 @@ TEST_F(SiteWriterTest, MissingEmbedTemplateIsMessage120NamingIt)
     project.AddVideo(Source("a.gif", "not a gif"), "A");
     EXPECT_FALSE(WriteVideoPages(project, dest, ctx));
     EXPECT_EQ(reporter.errors(), std::vector<std::string>{"120:" + templates + "gif_embed_videoframe.htm"});
-    EXPECT_TRUE(Exists(dest + "a_0.gif"));
+    // Read before the video is copied: whether the original goes into the site depends
+    // on what the page plays.
+    EXPECT_FALSE(Exists(dest + "a_0.gif"));
 }
 
 TEST_F(SiteWriterTest, TemplateFilesStoredWithCapitals)
@@ -424,7 +429,7 @@ TEST_F(SiteWriterTest, ProgressCoversTheWholeRun)
     project.PictureFilePath = Source("p.png", "pic");
     ASSERT_TRUE(BuildSite(project, dest, ctx));
     ASSERT_FALSE(reporter.steps.empty());
-    const std::uint64_t expected = (3 << 20) + 2 + 3 + 2 * 10 /* frameset twice */ + 5 + 7 + 3;
+    const std::uint64_t expected = (3 << 20) + 2 + 3 + 2 * 10 /* frameset twice */ + 3;
     std::uint64_t previous = 0;
     for (const CopyProgress& step : reporter.steps) {
         EXPECT_GE(step.bytesDone, previous);

@@ -282,6 +282,8 @@ private slots:
 
         const QString site = path(QStringLiteral("site one"));
         Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->setText(site);
+        // The test design is a frame design.
+        Ctl<QRadioButton>(frame->GetCreateSitePage(), ctl::create_site::kLayoutFrames)->setChecked(true);
         prompter.dialogHandlers.push_back(PressButton(ctl::finished::kClose)); // Close
         QSignalSpy finished(frame.get(), &QDialog::finished);
         frame->OnButtonNext();
@@ -317,6 +319,8 @@ private slots:
         QCOMPARE(again.lastSaveInitial, project); // proposes the opened project's path
         reopened->OnButtonNext();
         Ctl<QLineEdit>(reopened->GetCreateSitePage(), ctl::create_site::kFolder)->setText(site);
+        // The test design is a frame design.
+        Ctl<QRadioButton>(reopened->GetCreateSitePage(), ctl::create_site::kLayoutFrames)->setChecked(true);
         again.yesNoAnswers.push_back(MessageAnswer::Yes);
         again.dialogHandlers.push_back(PressButton(ctl::finished::kOpenFolder)); // Open Folder
         reopened->OnButtonNext();
@@ -998,6 +1002,8 @@ private slots:
             Click(frame->GetSaveProjectPage(), ctl::save_project::kSave);
         } else {
             Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->setText(site);
+            // The test design is a frame design.
+            Ctl<QRadioButton>(frame->GetCreateSitePage(), ctl::create_site::kLayoutFrames)->setChecked(true);
             frame->OnButtonNext();
         }
 
@@ -1291,6 +1297,8 @@ private slots:
         QCOMPARE(Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->text(), QString());
         const QString site = path(QStringLiteral("remembered-site/"));
         Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->setText(site);
+        // The test design is a frame design.
+        Ctl<QRadioButton>(frame->GetCreateSitePage(), ctl::create_site::kLayoutFrames)->setChecked(true);
         prompter.dialogHandlers.push_back(PressButton(ctl::finished::kClose));
         frame->OnButtonNext();
         QVERIFY(!frame->isVisible());
