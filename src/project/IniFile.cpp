@@ -75,8 +75,8 @@ void AppendWindows1252AsUtf8(std::string& out, unsigned char c)
 
 std::string DecodeProfileBytes(std::string_view bytes)
 {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
+    if (const std::size_t mark = Utf8MarkLength(bytes))
+        bytes.remove_prefix(mark);
     else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
         return DecodeUtf16Le(bytes.substr(2));
     if (IsValidUtf8(bytes))
@@ -86,6 +86,44 @@ std::string DecodeProfileBytes(std::string_view bytes)
     for (char c : bytes)
         AppendWindows1252AsUtf8(out, static_cast<unsigned char>(c));
     return out;
+}
+
+std::size_t Utf8MarkLength(std::string_view bytes)
+{
+    return bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+IniLine ReadIniLine(std::string_view line)
+{
+    const auto trimmed = [](std::string_view s) {
+        while (!s.empty() && IsBlank(static_cast<unsigned char>(s.front())))
+            s.remove_prefix(1);
+        while (!s.empty() && IsBlank(static_cast<unsigned char>(s.back())))
+            s.remove_suffix(1);
+        return s;
+    };
+    IniLine result;
+    line = trimmed(line);
+    if (line.empty() || line.front() == ';')
+        return result;
+    if (line.front() == '[') {
+        // A '[' without a closing bracket is an ordinary line.
+        if (const std::size_t close = line.rfind(']'); close != std::string_view::npos && close > 0) {
+            result.kind = IniLine::Header;
+            result.name = trimmed(line.substr(1, close - 1));
+            return result;
+        }
+    }
+    result.kind = IniLine::Key;
+    const std::size_t eq = line.find('=');
+    result.name = trimmed(line.substr(0, eq));
+    if (eq != std::string_view::npos) {
+        result.hasValue = true;
+        result.value = trimmed(line.substr(eq + 1));
+    } else {
+        result.value = line.substr(line.size());
+    }
+    return result;
 }
 
 std::string_view FirstCharacters(std::string_view utf8, std::size_t count)
@@ -141,54 +179,25 @@ void IniFile::Parse(std::string_view bytes)
     std::uint32_t current = kNoSection;
 
     const std::size_t n = m_text.size();
+    const std::string_view text(m_text);
+    const auto spanOf = [&](std::string_view part) {
+        return Span{static_cast<std::uint32_t>(part.data() - text.data()), static_cast<std::uint32_t>(part.size())};
+    };
     std::size_t pos = 0;
     while (pos < n) {
         std::size_t end = m_text.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = n;
-        std::size_t b = pos;
-        std::size_t e = end;
+        const IniLine line = ReadIniLine(text.substr(pos, end - pos));
         pos = end + 1;
-        while (b < e && IsBlank(static_cast<unsigned char>(m_text[b])))
-            ++b;
-        while (e > b && IsBlank(static_cast<unsigned char>(m_text[e - 1])))
-            --e;
-        if (b == e || m_text[b] == ';')
+        if (line.kind == IniLine::Header) {
+            current = static_cast<std::uint32_t>(headers.size());
+            headers.push_back(spanOf(line.name));
             continue;
-        if (m_text[b] == '[') {
-            const std::size_t rel = std::string_view(m_text).substr(b, e - b).rfind(']');
-            const std::size_t close = rel == std::string_view::npos ? b : b + rel;
-            if (close > b) {
-                std::size_t nb = b + 1;
-                std::size_t ne = close;
-                while (nb < ne && IsBlank(static_cast<unsigned char>(m_text[nb])))
-                    ++nb;
-                while (ne > nb && IsBlank(static_cast<unsigned char>(m_text[ne - 1])))
-                    --ne;
-                current = static_cast<std::uint32_t>(headers.size());
-                headers.push_back({static_cast<std::uint32_t>(nb), static_cast<std::uint32_t>(ne - nb)});
-                continue;
-            }
-            // A '[' without a closing bracket is an ordinary line.
         }
-        if (current == kNoSection)
+        if (line.kind != IniLine::Key || current == kNoSection)
             continue; // keys before the first section are never asked for
-        Entry entry{current, {}, {}, false};
-        const std::size_t rel = std::string_view(m_text).substr(b, e - b).find('=');
-        std::size_t ke = e;
-        if (rel != std::string_view::npos) {
-            const std::size_t eq = b + rel;
-            ke = eq;
-            std::size_t vb = eq + 1;
-            while (vb < e && IsBlank(static_cast<unsigned char>(m_text[vb])))
-                ++vb;
-            entry.value = {static_cast<std::uint32_t>(vb), static_cast<std::uint32_t>(e - vb)};
-            entry.hasValue = true;
-        }
-        while (ke > b && IsBlank(static_cast<unsigned char>(m_text[ke - 1])))
-            --ke;
-        entry.key = {static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(ke - b)};
-        m_entries.push_back(entry);
+        m_entries.push_back({current, spanOf(line.name), spanOf(line.value), line.hasValue});
     }
 
     // Only the first section of each name is ever searched: map every header to the

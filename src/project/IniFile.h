@@ -43,6 +43,30 @@ void AppendWindows1252AsUtf8(std::string& out, unsigned char c);
 // File bytes as UTF-8 text, by the encoding rules above.
 std::string DecodeProfileBytes(std::string_view bytes);
 
+// The length of the UTF-8 byte-order mark that starts bytes (3), or 0 without one.
+std::size_t Utf8MarkLength(std::string_view bytes);
+
+// One line of profile text (without its line end) as the reader takes it: blanks
+// trimmed; empty or starting with ';' is nothing; '[' with a later ']' is a section
+// header (its name the trimmed text between the '[' and the last ']'); anything else
+// is a key, named by the trimmed text before its first '=' (the whole line when there
+// is none), with the value after it (leading blanks skipped). Every editor of profile
+// text reads lines through this, so that it finds what the reader finds.
+struct IniLine
+{
+    enum Kind
+    {
+        Nothing,
+        Header,
+        Key,
+    };
+    Kind kind = Nothing;
+    std::string_view name;  // section or key name, a view into the line
+    std::string_view value; // the key's value (empty for the other kinds)
+    bool hasValue = false;  // a key line with '='
+};
+IniLine ReadIniLine(std::string_view line);
+
 // The first `count` characters (UTF-8 code points) of a valid UTF-8 text.
 std::string_view FirstCharacters(std::string_view utf8, std::size_t count);
 

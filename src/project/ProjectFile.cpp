@@ -247,29 +247,6 @@ bool ReplaceProjectFile(const std::string& path, const std::string& text)
     return WriteFileReplacing(path, text, true);
 }
 
-std::string_view Trimmed(std::string_view s)
-{
-    // The blanks the reader skips, the old end-of-file mark ^Z included.
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// The section name of a header line ("[ name ]"), or nullopt for any other line.
-std::optional<std::string_view> SectionOfHeader(std::string_view line)
-{
-    line = Trimmed(line);
-    if (line.size() < 2 || line.front() != '[')
-        return std::nullopt;
-    const std::size_t close = line.rfind(']');
-    if (close == 0 || close == std::string_view::npos)
-        return std::nullopt;
-    return Trimmed(line.substr(1, close - 1));
-}
-
 } // namespace
 
 bool WriteProject(const std::string& path, const Project& project)
@@ -304,7 +281,10 @@ bool SetDestinationFolderInText(std::string_view bytes, const std::string& folde
     bool seenSection = false;
     bool done = false;
     std::size_t headerEnd = std::string::npos; // where a missing key goes
-    std::size_t pos = 0;
+    // The reader skips a UTF-8 byte-order mark before the first line; so does the editor,
+    // keeping the mark.
+    std::size_t pos = Utf8MarkLength(bytes);
+    out.append(bytes.substr(0, pos));
     while (pos < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", pos);
         std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
@@ -314,13 +294,14 @@ bool SetDestinationFolderInText(std::string_view bytes, const std::string& folde
             end = bytes.size();
         const std::string_view line = bytes.substr(pos, end - pos);
         const std::string_view ending = bytes.substr(end, next - end);
-        if (const auto section = SectionOfHeader(line)) {
+        const IniLine read = ReadIniLine(line);
+        if (read.kind == IniLine::Header) {
             // Only the first section of the name counts, as for the reader.
             if (inSection && !done) {
                 out.insert(headerEnd, keyLine + "\r\n");
                 done = true;
             }
-            inSection = !seenSection && EqualsIgnoringAsciiCase(*section, kSiteBuild);
+            inSection = !seenSection && EqualsIgnoringAsciiCase(read.name, kSiteBuild);
             seenSection = seenSection || inSection;
             out.append(line).append(ending);
             if (inSection) {
@@ -328,15 +309,14 @@ bool SetDestinationFolderInText(std::string_view bytes, const std::string& folde
                     out += "\r\n"; // the header was the file's last line
                 headerEnd = out.size();
             }
+        } else if (inSection && !done && read.kind == IniLine::Key &&
+                   EqualsIgnoringAsciiCase(read.name, kDestinationFolder)) {
+            // The reader takes the key's first line, with or without '=': that one
+            // gets the value.
+            out.append(keyLine).append(ending);
+            done = true;
         } else {
-            const std::size_t eq = line.find('=');
-            if (inSection && !done && eq != std::string_view::npos &&
-                EqualsIgnoringAsciiCase(Trimmed(line.substr(0, eq)), kDestinationFolder)) {
-                out.append(keyLine).append(ending);
-                done = true;
-            } else {
-                out.append(line).append(ending);
-            }
+            out.append(line).append(ending);
         }
         pos = next;
     }

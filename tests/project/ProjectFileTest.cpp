@@ -414,6 +414,18 @@ TEST_F(ProjectFileTest, StoringTheDestinationFolderChangesOnlyThatKey)
          "[TitlePage]\r\n[SiteBuild]\r\n" + key + "\r\n"},
         {"only the first section of the name", "[SiteBuild]\r\n[SiteBuild]\r\nDestinationFolder=/x/\r\n", true,
          "[SiteBuild]\r\n" + key + "\r\n[SiteBuild]\r\nDestinationFolder=/x/\r\n"},
+        // Found by fuzzing: the header right after the mark was missed and a second
+        // [SiteBuild] appended, which the reader never looks at.
+        {"byte-order mark before the section", "\xEF\xBB\xBF[SiteBuild]\r\nD", true,
+         "\xEF\xBB\xBF[SiteBuild]\r\n" + key + "\r\nD"},
+        {"byte-order mark before the key's section, key replaced", "\xEF\xBB\xBF[siteBuild]\r\nDestinationFolder=/a/",
+         true, "\xEF\xBB\xBF[siteBuild]\r\n" + key},
+        {"the key's first line has no '=': the reader takes that one",
+         "[SiteBuild]\r\nDestinationFolder\r\nDestinationFolder=/old/\r\n", true,
+         "[SiteBuild]\r\n" + key + "\r\nDestinationFolder=/old/\r\n"},
+        {"comment and unclosed bracket are not headers",
+         "[SiteBuild]\r\n; [TitlePage]\r\n[Broken\r\nDestinationFolder=/old/\r\n", true,
+         "[SiteBuild]\r\n; [TitlePage]\r\n[Broken\r\n" + key + "\r\n"},
         {"not a project", "[Sheet1]\r\nA1=5\r\n", false, ""},
         {"not UTF-8", "[TitlePage]\r\nTitleText=Caf\xE9\r\n", false, ""},
     };
