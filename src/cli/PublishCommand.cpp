@@ -121,6 +121,19 @@ public:
         }
     }
 
+    void skippedLinks(const std::vector<std::string>& paths) override
+    {
+        endProgressLine();
+        std::string list;
+        for (std::size_t i = 0; i < paths.size() && i < 20; ++i)
+            list += (i ? ", " : "") + paths[i];
+        if (paths.size() > 20)
+            list += ", ...";
+        std::fprintf(stderr, "%s: warning: %zu link%s lead%s outside the site folder and %s not published: %s\n", kTool,
+                     paths.size(), paths.size() == 1 ? "" : "s", paths.size() == 1 ? "s" : "",
+                     paths.size() == 1 ? "is" : "are", list.c_str());
+    }
+
     void planned(const PublishPlan& plan) override
     {
         for (const std::string& path : plan.removals)
@@ -216,7 +229,8 @@ int RunPublish(const PublishArgs& args)
     res::Message error;
     std::optional<Destination> destination = ParseDestination(args.to, error);
     if (!destination) {
-        std::fprintf(stderr, "%s: --to %s: %s\n", kTool, args.to.c_str(), res::BuiltInText(error).c_str());
+        std::fprintf(stderr, "%s: --to %s: %s\n", kTool, UrlWithoutPassword(args.to).c_str(),
+                     res::BuiltInText(error).c_str());
         return kExitUsage;
     }
     destination->endpoint = args.endpoint;

@@ -2,6 +2,7 @@
 
 #include "base/WebText.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace kestrune::publish {
@@ -149,6 +150,20 @@ std::optional<Destination> ParseDestination(std::string_view url, res::Message& 
     if (d.protocol == Protocol::Sftp && d.folder.empty())
         d.folder = "~"; // the login folder
     return d;
+}
+
+std::string UrlWithoutPassword(std::string_view url)
+{
+    const std::size_t scheme = url.find("://");
+    const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+    const std::size_t at = url.substr(0, end).rfind('@');
+    if (at == std::string_view::npos || at < start)
+        return std::string(url);
+    const std::size_t colon = url.substr(0, at).find(':', start);
+    if (colon == std::string_view::npos)
+        return std::string(url);
+    return std::string(url.substr(0, colon)) + std::string(url.substr(at));
 }
 
 std::string DestinationUrl(const Destination& d)

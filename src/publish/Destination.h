@@ -45,6 +45,10 @@ struct Destination
 // Parses a destination URL. On failure error says what is wrong with it.
 std::optional<Destination> ParseDestination(std::string_view url, res::Message& error);
 
+// A URL as typed, for a message about it: a password in it ("user:secret@") is left
+// out, whatever else the URL holds.
+std::string UrlWithoutPassword(std::string_view url);
+
 // The URL again (never with a secret), for messages and settings.
 std::string DestinationUrl(const Destination& destination);
 

@@ -28,6 +28,15 @@ std::string HmacSha256(std::string_view key, std::string_view message)
     return std::string(reinterpret_cast<const char*>(out), length);
 }
 
+std::string HmacSha1(std::string_view key, std::string_view message)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
+         message.size(), out, &length);
+    return std::string(reinterpret_cast<const char*>(out), length);
+}
+
 std::optional<FileDigest> DigestFile(const std::string& path)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);

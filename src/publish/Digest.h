@@ -11,6 +11,8 @@ namespace kestrune::publish {
 
 std::string Sha256(std::string_view bytes);
 std::string HmacSha256(std::string_view key, std::string_view message);
+// Only for matching the hashed host names of OpenSSH's known_hosts, which use it.
+std::string HmacSha1(std::string_view key, std::string_view message);
 
 // The SHA-256 of a whole file and its size, read in blocks. Empty when the file
 // cannot be opened or read to its end.

@@ -20,14 +20,76 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace kestrune::publish {
 
 namespace {
 
 constexpr char kPartSuffix[] = ".kestrune-part";
+
+// "SHA256:..." of a key blob, as OpenSSH prints it.
+std::string OpenSshFingerprint(const std::string& blob)
+{
+    std::string fingerprint = Base64(Sha256(blob));
+    while (!fingerprint.empty() && fingerprint.back() == '=')
+        fingerprint.pop_back();
+    return "SHA256:" + fingerprint;
+}
+
+// The key blob starts with its type as an SSH string; empty when it does not.
+std::string KeyTypeOfBlob(const std::string& blob)
+{
+    if (blob.size() < 4)
+        return {};
+    const std::size_t length = (std::size_t(static_cast<unsigned char>(blob[0])) << 24) |
+                               (std::size_t(static_cast<unsigned char>(blob[1])) << 16) |
+                               (std::size_t(static_cast<unsigned char>(blob[2])) << 8) |
+                               std::size_t(static_cast<unsigned char>(blob[3]));
+    return length <= blob.size() - 4 && length < 64 ? blob.substr(4, length) : std::string();
+}
+
+// Whether a known_hosts host field ("name,[name]:port" or "|1|salt|hash") names host.
+bool KnownHostsFieldNames(const std::string& field, const std::string& host)
+{
+    if (field.starts_with("|1|")) {
+        const std::size_t bar = field.find('|', 3);
+        if (bar == std::string::npos)
+            return false;
+        const std::optional<std::string> salt = FromBase64(field.substr(3, bar - 3));
+        const std::optional<std::string> hash = FromBase64(field.substr(bar + 1));
+        return salt && hash && HmacSha1(*salt, host) == *hash;
+    }
+    std::size_t start = 0;
+    while (start <= field.size()) {
+        const std::size_t comma = std::min(field.find(',', start), field.size());
+        if (field.compare(start, comma - start, host) == 0)
+            return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
+// The key types known_hosts holds for host (as OpenSSH names it: "h" or "[h]:port").
+std::vector<std::string> KnownHostKeyTypes(const std::string& knownHosts, const std::string& host)
+{
+    std::vector<std::string> types;
+    std::ifstream in(knownHosts);
+    std::string line;
+    while (types.size() < 16 && std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string hosts, type;
+        if (!(fields >> hosts >> type) || hosts.starts_with("#") || hosts.starts_with("@"))
+            continue;
+        if (KnownHostsFieldNames(hosts, host) && std::find(types.begin(), types.end(), type) == types.end())
+            types.push_back(type);
+    }
+    return types;
+}
 constexpr char kOldSuffix[] = ".kestrune-old";
 
 // The certificate the TLS handshake on this thread is looking at; set around each
@@ -376,6 +438,12 @@ private:
     RemoteStatus finish(CURLcode code)
     {
         lastCode_ = code;
+        // An SFTP handshake that failed before any host key was shown: libcurl asks the
+        // server only for the key types known_hosts holds for it, so a server whose key
+        // type changed (or one whose keys this SSH library cannot check) fails here.
+        if (!ftp() && code != CURLE_OK && trustProblem_.Empty() && !hostKeyShown_ &&
+            (code == CURLE_FAILED_INIT || code == CURLE_SSH))
+            trustProblem_ = ExplainHandshakeFailure();
         if (code == CURLE_OK)
             return RemoteStatus::Ok();
         RemoteStatus status;
@@ -417,6 +485,7 @@ private:
 
     int checkHostKey(const curl_khkey* found, curl_khmatch match)
     {
+        hostKeyShown_ = true;
         if (match == CURLKHMATCH_OK)
             return CURLKHSTAT_FINE;
         std::string blob;
@@ -429,25 +498,14 @@ private:
         info.host = destination_.host;
         info.port = port_;
         info.knownHostsFile = knownHosts_;
-        std::string fingerprint = Base64(Sha256(blob));
-        while (!fingerprint.empty() && fingerprint.back() == '=')
-            fingerprint.pop_back();
-        info.fingerprint = "SHA256:" + fingerprint;
-        // The key blob starts with its type as an SSH string.
-        if (blob.size() >= 4) {
-            const std::size_t length = (std::size_t(static_cast<unsigned char>(blob[0])) << 24) |
-                                       (std::size_t(static_cast<unsigned char>(blob[1])) << 16) |
-                                       (std::size_t(static_cast<unsigned char>(blob[2])) << 8) |
-                                       std::size_t(static_cast<unsigned char>(blob[3]));
-            if (length <= blob.size() - 4 && length < 64)
-                info.keyType = blob.substr(4, length);
-        }
+        info.fingerprint = OpenSshFingerprint(blob);
+        info.keyType = KeyTypeOfBlob(blob);
         if (blob.empty() || info.keyType.empty()) {
             trustProblem_ = {res::IDS_PUB_HOST_KEY_UNREADABLE, {destination_.host}};
             return CURLKHSTAT_REJECT;
         }
         if (match == CURLKHMATCH_MISMATCH) {
-            trustProblem_ = {res::IDS_PUB_HOST_KEY_CHANGED, {knownHostName(), info.fingerprint, knownHosts_}};
+            trustProblem_ = ChangedKeyMessage(info.keyType, info.fingerprint);
             return CURLKHSTAT_REJECT;
         }
         if (!reporter_.trustHostKey(info)) {
@@ -460,6 +518,58 @@ private:
             return CURLKHSTAT_REJECT;
         }
         return CURLKHSTAT_FINE;
+    }
+
+    res::Message ChangedKeyMessage(const std::string& type, const std::string& fingerprint) const
+    {
+        std::string known;
+        for (const std::string& knownType : KnownHostKeyTypes(knownHosts_, knownHostName()))
+            known += (known.empty() ? "" : ", ") + knownType;
+        return {res::IDS_PUB_HOST_KEY_TYPE_CHANGED,
+                {knownHostName(), type, fingerprint, knownHosts_, known.empty() ? "another" : known, knownHosts_}};
+    }
+
+    // A second handshake that checks against no known key, only to learn which key the
+    // server shows; the key is refused, nothing more is sent.
+    res::Message ExplainHandshakeFailure()
+    {
+        struct Seen
+        {
+            std::string type;
+            std::string fingerprint;
+        } seen;
+        CURL* probe = curl_easy_init();
+        if (!probe)
+            return {};
+        const std::string url = "sftp://" + hostForUrl() + ":" + std::to_string(port_) + "/";
+        curl_easy_setopt(probe, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(probe, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(probe, CURLOPT_CONNECTTIMEOUT, 20L);
+        curl_easy_setopt(probe, CURLOPT_TIMEOUT, 30L);
+        curl_easy_setopt(probe, CURLOPT_USERNAME, destination_.user.c_str());
+        curl_easy_setopt(probe, CURLOPT_SSH_KNOWNHOSTS, "/dev/null");
+        curl_easy_setopt(probe, CURLOPT_SSH_KEYDATA, &seen);
+        curl_easy_setopt(
+            probe, CURLOPT_SSH_KEYFUNCTION,
+            +[](CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch, void* data) -> int {
+                auto* out = static_cast<Seen*>(data);
+                std::string blob;
+                if (found && found->len > 0)
+                    blob.assign(found->key, found->len);
+                else if (found && found->key)
+                    blob = FromBase64(found->key).value_or(std::string());
+                out->type = KeyTypeOfBlob(blob);
+                out->fingerprint = OpenSshFingerprint(blob);
+                return CURLKHSTAT_REJECT;
+            });
+        curl_easy_perform(probe);
+        curl_easy_cleanup(probe);
+        if (seen.type.empty())
+            return {res::IDS_PUB_HOST_KEY_NO_COMMON_TYPE, {knownHostName()}};
+        const std::vector<std::string> known = KnownHostKeyTypes(knownHosts_, knownHostName());
+        if (known.empty() || std::find(known.begin(), known.end(), seen.type) != known.end())
+            return {};
+        return ChangedKeyMessage(seen.type, seen.fingerprint);
     }
 
     std::string knownHostName() const
@@ -498,6 +608,7 @@ private:
     std::string pin_;
     bool askedCertificate_ = false;
     res::Message trustProblem_;
+    bool hostKeyShown_ = false;
     CURLcode lastCode_ = CURLE_OK;
     mutable CurlEasy easy_;
 };

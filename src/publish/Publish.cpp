@@ -64,11 +64,21 @@ void WriteHashCache(const std::string& path, const HashCache& cache)
     WriteFileReplacing(path, SerializeHashCache(cache), false);
 }
 
-// Every regular file under the site folder (links to files count, links to folders
-// are not followed), with its hash: from the local cache when the file's identity on
-// disk is unchanged, else read. Fails naming a file that cannot be read or whose
+// Whether path (made canonical) lies inside folder (canonical too).
+bool IsInside(const fs::path& path, const fs::path& folder)
+{
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && !relative.is_absolute() && *relative.begin() != "..";
+}
+
+// Every regular file under the site folder (links to files inside the folder count,
+// links to folders are not followed), with its hash: from the local cache when the
+// file's identity on disk is unchanged, else read. A link that leads out of the folder
+// is never read: it goes to outsideLinks instead, so that a link to a file elsewhere
+// cannot put that file on the server. Fails naming a file that cannot be read or whose
 // name cannot travel to a server.
-bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, res::Message& error)
+bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, std::vector<std::string>& outsideLinks,
+              res::Message& error)
 {
     std::error_code ec;
     if (!fs::is_directory(siteFolder, ec)) {
@@ -79,6 +89,11 @@ bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, res:
     const HashCache cached = cachePath.empty() ? HashCache{} : ReadHashCache(cachePath);
     HashCache fresh;
     const fs::path root(siteFolder);
+    const fs::path realRoot = fs::canonical(root, ec);
+    if (ec) {
+        error = {res::IDS_PUB_SITE_UNREADABLE, {siteFolder}, {{res::IDS_PUB_ANSWER, {ec.message()}}}};
+        return false;
+    }
     fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
     if (ec) {
         error = {res::IDS_PUB_SITE_UNREADABLE, {siteFolder}, {{res::IDS_PUB_ANSWER, {ec.message()}}}};
@@ -95,6 +110,14 @@ bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, res:
         const std::string relative = it->path().lexically_relative(root).generic_string();
         if (relative == kManifestName || relative == kPendingName)
             continue; // a copy of a server's record lying in the site stays home
+        if (it->is_symlink(statError)) {
+            std::error_code linkError;
+            const fs::path target = fs::canonical(it->path(), linkError);
+            if (linkError || !IsInside(target, realRoot)) {
+                outsideLinks.push_back(relative);
+                continue;
+            }
+        }
         if (!IsSafeRelativePath(relative)) {
             error = {res::IDS_PUB_BAD_NAME, {relative}};
             return false;
@@ -121,6 +144,7 @@ bool ScanSite(const std::string& siteFolder, std::vector<LocalFile>& files, res:
         fresh[relative] = known;
     }
     std::sort(files.begin(), files.end(), [](const LocalFile& a, const LocalFile& b) { return a.path < b.path; });
+    std::sort(outsideLinks.begin(), outsideLinks.end());
     if (!cachePath.empty() && fresh != cached)
         WriteHashCache(cachePath, fresh);
     return true;
@@ -157,6 +181,15 @@ PublishPlan MakePlan(const std::vector<LocalFile>& local, const std::optional<Ma
             (removeDeleted ? plan.removals : plan.kept).push_back(path);
         }
     }
+    // A file only the note names (sent by a run cut short and gone from the site since,
+    // or named by whoever wrote the note) goes like any file no longer in the site: with
+    // --delete and the listed confirmation, never on the note's word alone.
+    if (removeDeleted) {
+        for (const std::string& path : pending)
+            if (!inSite.count(path) && !(remote && remote->count(path)))
+                plan.removals.push_back(path);
+        std::sort(plan.removals.begin(), plan.removals.end());
+    }
     return plan;
 }
 
@@ -177,8 +210,10 @@ public:
         if (!testOnly) {
             progress_.phase = PublishProgress::Phase::Reading;
             reporter_.progress(progress_);
-            if (!ScanSite(options_.siteFolder, local, result_.error))
+            if (!ScanSite(options_.siteFolder, local, result_.skippedLinks, result_.error))
                 return finish(PublishResult::Outcome::Failed);
+            if (!result_.skippedLinks.empty())
+                reporter_.skippedLinks(result_.skippedLinks);
         }
 
         transport_ = d.protocol == Protocol::S3 ? MakeS3Transport(d, options_.credentials, reporter_)
@@ -241,21 +276,20 @@ public:
                 return fail(status, {res::IDS_PUB_WRITE_RECORD, {kPendingName}});
         }
 
-        // What a cut-short run left: temporary files, and files it sent that were
-        // never in a completed publish and are not in the site now.
-        for (const std::string& path : pending) {
+        // What a cut-short run left under the transport's own temporary names. Files
+        // it sent under their real names are removed only as planned removals.
+        for (const std::string& path : pending)
             for (const std::string& leftover : transport_->leftovers(path))
                 transport_->remove(leftover);
-            if (!next.count(path) && (!remote || !remote->count(path)))
-                transport_->remove(path);
-        }
 
         progress_ = {};
         progress_.phase = PublishProgress::Phase::Uploading;
         progress_.filesTotal = plan.uploads.size();
         progress_.bytesTotal = plan.uploadBytes;
         std::vector<res::Message> failures;
-        for (const PlannedUpload& upload : plan.uploads) {
+        const std::size_t total = plan.uploads.size() + plan.removals.size();
+        for (std::size_t index = 0; index < plan.uploads.size(); ++index) {
+            const PlannedUpload& upload = plan.uploads[index];
             if (reporter_.cancelRequested())
                 return finish(PublishResult::Outcome::Cancelled);
             progress_.file = upload.path;
@@ -278,7 +312,7 @@ public:
                 failures.push_back({res::IDS_PUB_FILE_FAILED, {upload.path}, {status.message}});
                 // No use trying the other files over a connection that is gone.
                 if (status.kind != Kind::Failed && status.kind != Kind::NotFound)
-                    return failFiles(failures, plan.uploads.size());
+                    return failFiles(failures, total, total - index - 1);
                 continue;
             }
             ++result_.uploaded;
@@ -295,7 +329,8 @@ public:
             progress_.file = path;
             reporter_.progress(progress_);
             status = retried([&] { return transport_->remove(path); });
-            if (!status.ok()) {
+            // Already gone is what a removal is for.
+            if (!status.ok() && status.kind != Kind::NotFound) {
                 if (status.kind == Kind::Cancelled)
                     return finish(PublishResult::Outcome::Cancelled);
                 failures.push_back({res::IDS_PUB_FILE_NOT_REMOVED, {path}, {status.message}});
@@ -307,7 +342,7 @@ public:
                 emptied.insert(path.substr(0, slash));
         }
         if (!failures.empty())
-            return failFiles(failures, plan.uploads.size() + plan.removals.size());
+            return failFiles(failures, total, 0);
 
         // Folders the removals emptied, deepest first; a folder still holding
         // anything (a file of the site, or one that is not ours) stays.
@@ -367,15 +402,22 @@ private:
         return finish(PublishResult::Outcome::Failed);
     }
 
-    PublishResult failFiles(std::vector<res::Message> failures, std::size_t total)
+    // notTried: files left untried after a failure that ended the run.
+    PublishResult failFiles(std::vector<res::Message> failures, std::size_t total, std::size_t notTried)
     {
         const std::size_t failed = failures.size();
         if (failed > kListedFailures) {
             failures.resize(kListedFailures);
             failures.push_back({res::IDS_PUB_MORE_FAILED, {std::to_string(failed - kListedFailures)}});
         }
-        result_.error = {
-            res::IDS_PUB_FILES_FAILED, {std::to_string(failed), std::to_string(total)}, std::move(failures)};
+        if (notTried > 0)
+            result_.error = {res::IDS_PUB_FILES_NOT_SENT,
+                             {std::to_string(failed + notTried), std::to_string(total), std::to_string(failed),
+                              std::to_string(notTried)},
+                             std::move(failures)};
+        else
+            result_.error = {
+                res::IDS_PUB_FILES_FAILED, {std::to_string(failed), std::to_string(total)}, std::move(failures)};
         return finish(PublishResult::Outcome::Failed);
     }
 

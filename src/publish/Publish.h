@@ -113,6 +113,9 @@ public:
     virtual ~PublishReporter() = default;
     virtual void warn(PublishWarning warning) { (void)warning; }
     virtual void planned(const PublishPlan& plan) { (void)plan; }
+    // Links in the site that lead outside its folder (relative paths, sorted): they
+    // are neither read nor sent. Called once, before anything is sent, when there are any.
+    virtual void skippedLinks(const std::vector<std::string>& paths) { (void)paths; }
     // The files to be removed, listed before anything changes. False: nothing is done.
     virtual bool confirmRemoval(const std::vector<std::string>& paths) = 0;
     // An SFTP host not in known_hosts. True: trusted and added to known_hosts.
@@ -141,8 +144,9 @@ struct PublishResult
     std::size_t uploaded = 0;
     std::size_t removed = 0;
     std::uint64_t bytesUploaded = 0;
-    std::string trustedPin;      // a certificate pin the user confirmed during the run
-    std::size_t remoteFiles = 0; // TestConnection: files in the server's record
+    std::string trustedPin;                // a certificate pin the user confirmed during the run
+    std::size_t remoteFiles = 0;           // TestConnection: files in the server's record
+    std::vector<std::string> skippedLinks; // links leading outside the site, not sent
 };
 
 PublishResult Publish(const PublishOptions& options, PublishReporter& reporter);

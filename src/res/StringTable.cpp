@@ -8,7 +8,7 @@
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 114> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 117> kStrings{{
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -130,6 +130,12 @@ constexpr std::array<std::pair<int, std::string_view>, 114> kStrings{{
     {261, "The URL names no host."},
     {262, "The port is not a number from 1 to 65535."},
     {263, "The remote folder is not valid."},
+    {264, "%s of %s files could not be published (%s failed, %s not tried after the connection failed); the server "
+          "keeps its previous record:"},
+    {265, "The host key of %s has changed: the server shows a %s key (%s), and %s holds a %s key for it; no "
+          "connection was made. If the change is expected, remove the old key from %s."},
+    {266, "%s offers no host key this system's SSH library can check (libssh2 1.10 checks Ed25519 and ECDSA keys, "
+          "and RSA keys only with SHA-1 signatures, which current servers refuse); no connection was made."},
     {280, "Skip to the content"},
     {281, "Videos"},
     {282, "Download the original"},

@@ -114,6 +114,9 @@ enum StringId : int
     IDS_PUB_URL_NO_HOST = 261,
     IDS_PUB_URL_PORT = 262,
     IDS_PUB_URL_FOLDER = 263,
+    IDS_PUB_FILES_NOT_SENT = 264,
+    IDS_PUB_HOST_KEY_TYPE_CHANGED = 265,
+    IDS_PUB_HOST_KEY_NO_COMMON_TYPE = 266,
     // Texts in the pages of a site, and the site's warnings.
     IDS_SKIP_TO_CONTENT = 280,
     IDS_MENU_LABEL = 281,

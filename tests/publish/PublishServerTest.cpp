@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <regex>
+#include <thread>
 
 namespace kestrune::publish::test {
 namespace {
@@ -376,6 +378,91 @@ TEST_P(PublishServerTest, LostConnectionIsRetried)
     expectServerHoldsSite();
 }
 
+// A link to a file elsewhere never puts that file on the server; a link that stays in
+// the site is followed.
+TEST_P(PublishServerTest, LinksLeadingOutsideTheSiteAreListedAndNeverSent)
+{
+    if (GetParam() != Kind::Sftp)
+        GTEST_SKIP() << "the site is read the same way for every protocol";
+    WriteFile(home_.path() + "/secret.txt", "not for the web\n");
+    ASSERT_EQ(symlink((home_.path() + "/secret.txt").c_str(), (site_ + "/leak.txt").c_str()), 0);
+    ASSERT_EQ(symlink("../../secret.txt", (site_ + "/sub/leak2.txt").c_str()), 0);
+    ASSERT_EQ(symlink("index.htm", (site_ + "/home.htm").c_str()), 0);
+
+    CommandResult result = publish();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("2 links lead outside the site folder and are not published: leak.txt, "
+                                      "sub/leak2.txt"));
+    std::map<std::string, std::string> remote = server_->files(kName);
+    EXPECT_FALSE(remote.count("leak.txt"));
+    EXPECT_FALSE(remote.count("sub/leak2.txt"));
+    EXPECT_EQ(remote["home.htm"], ReadFile(site_ + "/index.htm"));
+}
+
+// A note of an unfinished run found on the server (as anyone who can write there could
+// leave it) makes files be sent again; it never removes one on its own.
+TEST_P(PublishServerTest, PendingNoteRemovesNothingWithoutDeleteAndConsent)
+{
+    if (GetParam() != Kind::Sftp)
+        GTEST_SKIP() << "the note is read the same way for every protocol";
+    ASSERT_EQ(publish().exitCode, 0);
+    const std::string storage = server_->storage(kName);
+    WriteFile(storage + "/precious.htm", "the server's own page\n");
+    WriteFile(storage + "/" + kPendingName, SerializePending({"precious.htm", "index.htm"}));
+    chmod((storage + "/" + kPendingName).c_str(), 0666);
+
+    CommandResult kept = publish();
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_THAT(kept.out, HasSubstr("published: 1 uploaded")) << "the noted site file is sent again";
+    std::map<std::string, std::string> remote = server_->files(kName);
+    EXPECT_EQ(remote["precious.htm"], "the server's own page\n");
+    EXPECT_FALSE(remote.count(kPendingName)) << "the note is done with";
+
+    WriteFile(storage + "/" + kPendingName, SerializePending({"precious.htm"}));
+    CommandResult refused = publish({"--delete"});
+    EXPECT_EQ(refused.exitCode, 2) << "no terminal to confirm on and no --yes";
+    EXPECT_EQ(server_->files(kName)["precious.htm"], "the server's own page\n");
+
+    CommandResult removed = publish({"--delete", "--yes"});
+    ASSERT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_THAT(removed.out, HasSubstr("remove: precious.htm")) << "listed before it goes";
+    expectServerHoldsSite();
+}
+
+// A connection that stays gone: the files never tried count as not published.
+TEST_P(PublishServerTest, LostConnectionCountsTheFilesNotSent)
+{
+    if (GetParam() != Kind::Sftp)
+        GTEST_SKIP() << "the count is the same for every protocol";
+    ScriptedReporter reporter;
+    bool gone = false;
+    reporter.onProgress = [&](const PublishProgress& p) {
+        if (!gone && p.phase == PublishProgress::Phase::Uploading && p.file == "name with space.htm") {
+            gone = true;
+            // The listener stopped first (no new session), the sessions killed while
+            // they are still its children, then the listener gone for good.
+            kill(server_->pid(), SIGSTOP);
+            server_->dropConnections();
+            kill(server_->pid(), SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    };
+    PublishOptions options = coreOptions();
+    options.retryDelays = {};
+    const PublishResult result = Publish(options, reporter);
+    ASSERT_EQ(result.outcome, PublishResult::Outcome::Failed);
+    EXPECT_EQ(result.uploaded, 2u);
+    const std::string error = res::BuiltInText(result.error);
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(
+        error, counts,
+        std::regex(R"((\d+) of 5 files could not be published \((\d+) failed, (\d+) not tried after the connection)")))
+        << error;
+    EXPECT_EQ(std::stoul(counts[1]), 5 - result.uploaded) << error;
+    EXPECT_GT(std::stoul(counts[3]), 0u) << error;
+    EXPECT_THAT(error, HasSubstr("name with space.htm"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, PublishServerTest, ::testing::Values(Kind::Sftp, Kind::Ftps, Kind::Ftp, Kind::S3),
                          KindName);
 
@@ -447,6 +534,24 @@ TEST_F(TrustTest, ChangedSftpHostKeyIsRefused)
     EXPECT_TRUE(server.files("www").empty());
 }
 
+// known_hosts holds an Ed25519 key; the server now has only an ECDSA one. The refusal
+// names both, not a failed key exchange.
+TEST_F(TrustTest, ChangedSftpHostKeyTypeIsExplained)
+{
+    SftpServer server;
+    ASSERT_TRUE(server.running());
+    WriteFile(knownHosts_, server.knownHostsLine());
+    ASSERT_TRUE(server.changeHostKey("ecdsa"));
+    const std::vector<std::string> login = {"--key-file", server.clientKey(), "--known-hosts", knownHosts_};
+    CommandResult changed = publish(server.url("www"), login);
+    EXPECT_EQ(changed.exitCode, 1);
+    EXPECT_THAT(changed.err,
+                HasSubstr("has changed: the server shows a ecdsa-sha2-nistp256 key (" + server.fingerprint() + ")"));
+    EXPECT_THAT(changed.err, HasSubstr("holds a ssh-ed25519 key"));
+    EXPECT_THAT(changed.err, ::testing::Not(HasSubstr("Unable to exchange")));
+    EXPECT_TRUE(server.files("www").empty());
+}
+
 TEST_F(TrustTest, FtpsCertificateNeedsTheAuthoritiesOrAConfirmedPin)
 {
     FtpServer server(true);
@@ -466,6 +571,16 @@ TEST_F(TrustTest, FtpsCertificateNeedsTheAuthoritiesOrAConfirmedPin)
     CommandResult pinned = publish(server.url("www"), {"--tls-pin", server.pin()}, server.password());
     EXPECT_EQ(pinned.exitCode, 0) << pinned.err;
     EXPECT_EQ(server.files("www")["index.htm"], "<html>home</html>\n");
+}
+
+TEST_F(TrustTest, PasswordInTheUrlIsRefusedAndNeverRepeated)
+{
+    for (const char* url :
+         {"sftp://nobody:hunter2@127.0.0.1/www", "ftp://u:hunter2@127.0.0.1:21/www?x", "s3://KEY:hunter2@bucket/www"}) {
+        CommandResult result = publish(url, {});
+        EXPECT_EQ(result.exitCode, 2) << url;
+        EXPECT_THAT(result.err + result.out, ::testing::Not(HasSubstr("hunter2"))) << url;
+    }
 }
 
 TEST_F(TrustTest, FtpsToAServerWithoutTlsIsRefused)

@@ -311,13 +311,13 @@ std::string SftpServer::fingerprint() const
     return "SHA256:" + text;
 }
 
-bool SftpServer::changeHostKey()
+bool SftpServer::changeHostKey(const std::string& type)
 {
     stop();
     const std::string& dir = folder_.path();
     fs::remove(dir + "/host_key");
     fs::remove(dir + "/host_key.pub");
-    Run({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", dir + "/host_key"});
+    Run({"/usr/bin/ssh-keygen", "-q", "-t", type, "-N", "", "-f", dir + "/host_key"});
     return start();
 }
 

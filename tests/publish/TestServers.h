@@ -95,8 +95,8 @@ public:
     std::string knownHostsLine() const;
     // "SHA256:..." as OpenSSH prints it.
     std::string fingerprint() const;
-    // Restarts on the same port with a new host key.
-    bool changeHostKey();
+    // Restarts on the same port with a new host key of that type (ssh-keygen -t).
+    bool changeHostKey(const std::string& type = "ed25519");
 
 private:
     bool start();
