@@ -5,6 +5,8 @@
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -122,7 +125,7 @@ bool QueueError(MHD_Connection* connection, int status)
 bool IsOwnHost(const char* host, std::uint16_t port)
 {
     if (!host)
-        return true; // HTTP/1.0 sends none; the library refuses HTTP/1.1 without one
+        return true; // HTTP/1.0 sends none (HTTP/1.1 without one is refused before)
     const std::string suffix = ":" + std::to_string(port);
     for (const char* name : {"127.0.0.1", "localhost"}) {
         const std::string expected = name + suffix;
@@ -132,22 +135,44 @@ bool IsOwnHost(const char* host, std::uint16_t port)
     return false;
 }
 
+// How many Host headers a request carries.
+int CountHostHeaders(MHD_Connection* connection)
+{
+    int count = 0;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char*) -> MHD_Result {
+            if (key && ::strcasecmp(key, MHD_HTTP_HEADER_HOST) == 0)
+                ++*static_cast<int*>(cls);
+            return MHD_YES;
+        },
+        &count);
+    return count;
+}
+
+// HTTP/1.1 and later must name the host.
+bool NeedsHost(const char* version)
+{
+    return version && std::strcmp(version, MHD_HTTP_VERSION_1_0) != 0;
+}
+
 } // namespace
 
 struct PreviewServerCallbacks
 {
-    static MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
-                                const char*, size_t* uploadSize, void** state)
+    static MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                                const char* version, const char*, size_t* uploadSize, void** state)
     {
         auto* server = static_cast<PreviewServer*>(cls);
         server->Touch();
+        server->StopHeaderClock(connection);
         const bool readOnly =
             std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 || std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
         // Any other method is refused at once, its body unread (the connection closes).
         // GET and HEAD are answered once the request is complete, so the connection
         // can stay open for the next one: a video being seeked asks many times.
         if (!*state && !readOnly)
-            return server->Respond(connection, url, method) ? MHD_YES : MHD_NO;
+            return server->Respond(connection, url, method, version) ? MHD_YES : MHD_NO;
         if (!*state) {
             *state = server;
             return MHD_YES;
@@ -156,16 +181,27 @@ struct PreviewServerCallbacks
             *uploadSize = 0;
             return MHD_YES;
         }
-        return server->Respond(connection, url, method) ? MHD_YES : MHD_NO;
+        return server->Respond(connection, url, method, version) ? MHD_YES : MHD_NO;
     }
 
-    static void OnConnection(void* cls, MHD_Connection*, void**, MHD_ConnectionNotificationCode code)
+    // Called once a request line is in: that request's header clock starts. The
+    // answer becomes the request's state, which must start empty.
+    static void* OnRequestLine(void* cls, const char*, MHD_Connection* connection)
+    {
+        static_cast<PreviewServer*>(cls)->StartHeaderClock(connection);
+        return nullptr;
+    }
+
+    static void OnConnection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code)
     {
         auto* server = static_cast<PreviewServer*>(cls);
-        if (code == MHD_CONNECTION_NOTIFY_STARTED)
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             ++server->m_openConnections;
-        else
+            server->StartHeaderClock(connection);
+        } else {
             --server->m_openConnections;
+            server->ForgetConnection(connection);
+        }
         server->Touch();
     }
 
@@ -182,6 +218,45 @@ PreviewServer::~PreviewServer()
 void PreviewServer::Touch()
 {
     m_lastActivity = Now();
+}
+
+void PreviewServer::StartHeaderClock(MHD_Connection* connection)
+{
+    std::lock_guard lock(m_watchMutex);
+    m_headerDeadlines[connection] =
+        std::chrono::steady_clock::now() + std::chrono::seconds(m_options.headerTimeoutSeconds);
+}
+
+void PreviewServer::StopHeaderClock(MHD_Connection* connection)
+{
+    std::lock_guard lock(m_watchMutex);
+    m_headerDeadlines.erase(connection);
+}
+
+void PreviewServer::ForgetConnection(MHD_Connection* connection)
+{
+    std::lock_guard lock(m_watchMutex);
+    m_headerDeadlines.erase(connection);
+}
+
+void PreviewServer::WatchHeaders()
+{
+    std::unique_lock lock(m_watchMutex);
+    while (!m_watchStop) {
+        m_watchWake.wait_for(lock, std::chrono::milliseconds(250));
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = m_headerDeadlines.begin(); it != m_headerDeadlines.end();) {
+            if (it->second > now) {
+                ++it;
+                continue;
+            }
+            // Still open (it is in the map, and the library takes this lock to report
+            // it closed): shutting the socket down makes the library close it at once.
+            if (const MHD_ConnectionInfo* info = MHD_get_connection_info(it->first, MHD_CONNECTION_INFO_CONNECTION_FD))
+                ::shutdown(info->connect_fd, SHUT_RDWR);
+            it = m_headerDeadlines.erase(it);
+        }
+    }
 }
 
 bool PreviewServer::IsIdleFor(std::chrono::steady_clock::duration quiet) const
@@ -220,7 +295,8 @@ bool PreviewServer::Start(const PreviewOptions& options, std::string& error)
     address.sin_family = AF_INET;
     address.sin_port = htons(options.port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 64) != 0) {
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, SOMAXCONN) != 0) {
         const int bindError = errno;
         ::close(listener);
         error = bindError == EADDRINUSE ? "port " + std::to_string(options.port) + " on 127.0.0.1 is already in use"
@@ -232,31 +308,50 @@ bool PreviewServer::Start(const PreviewOptions& options, std::string& error)
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);
 
+    // Each connection may hold a file open besides its socket: let the process have
+    // the descriptors its connection limit needs, as far as the system allows.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max &&
+        files.rlim_cur < 4 * static_cast<rlim_t>(options.maxConnections) + 64) {
+        files.rlim_cur = std::min(files.rlim_max, 4 * static_cast<rlim_t>(options.maxConnections) + 64);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     // A visitor who goes away mid-file must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
     Touch();
-    m_daemon = MHD_start_daemon(MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &PreviewServerCallbacks::OnRequest,
-                                this, MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT,
-                                options.maxConnections, MHD_OPTION_CONNECTION_TIMEOUT, options.connectionTimeoutSeconds,
-                                MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_CONNECTION,
-                                &PreviewServerCallbacks::OnConnection, this, MHD_OPTION_UNESCAPE_CALLBACK,
-                                &PreviewServerCallbacks::KeepEscapes, this, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
-                                MHD_OPTION_END);
+    m_daemon = MHD_start_daemon(
+        MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &PreviewServerCallbacks::OnRequest, this,
+        MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, options.maxConnections,
+        MHD_OPTION_CONNECTION_TIMEOUT, options.connectionTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        kConnectionMemory, MHD_OPTION_NOTIFY_CONNECTION, &PreviewServerCallbacks::OnConnection, this,
+        MHD_OPTION_UNESCAPE_CALLBACK, &PreviewServerCallbacks::KeepEscapes, this, MHD_OPTION_URI_LOG_CALLBACK,
+        &PreviewServerCallbacks::OnRequestLine, this, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
     if (!m_daemon) {
         ::close(listener);
         error = "the web server could not start";
         Stop();
         return false;
     }
+    m_watchStop = false;
+    m_watch = std::thread(&PreviewServer::WatchHeaders, this);
     return true;
 }
 
 void PreviewServer::Stop()
 {
+    if (m_watch.joinable()) {
+        {
+            std::lock_guard lock(m_watchMutex);
+            m_watchStop = true;
+        }
+        m_watchWake.notify_all();
+        m_watch.join();
+    }
     if (m_daemon) {
         MHD_stop_daemon(m_daemon); // closes the listening socket too
         m_daemon = nullptr;
     }
+    m_headerDeadlines.clear();
     if (m_rootFd >= 0) {
         ::close(m_rootFd);
         m_rootFd = -1;
@@ -292,11 +387,16 @@ int PreviewServer::OpenInside(const std::string& relative, int& status) const
     return fd;
 }
 
-bool PreviewServer::Respond(MHD_Connection* connection, const char* url, const char* method)
+bool PreviewServer::Respond(MHD_Connection* connection, const char* url, const char* method, const char* version)
 {
     const bool head = std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
     if (!head && std::strcmp(method, MHD_HTTP_METHOD_GET) != 0)
         return QueueError(connection, MHD_HTTP_METHOD_NOT_ALLOWED);
+    // One Host, and one at all from HTTP/1.1 on: the library would take the first of
+    // several, and checks neither.
+    const int hosts = CountHostHeaders(connection);
+    if (hosts > 1 || (hosts == 0 && NeedsHost(version)))
+        return QueueError(connection, MHD_HTTP_BAD_REQUEST);
     if (!IsOwnHost(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST), m_port))
         return QueueError(connection, MHD_HTTP_MISDIRECTED_REQUEST);
 
@@ -333,6 +433,11 @@ bool PreviewServer::Respond(MHD_Connection* connection, const char* url, const c
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         return QueueError(connection, MHD_HTTP_FORBIDDEN);
+    }
+    // "clip.mp4/" names a folder of that name, and there is none.
+    if (path.asksForFolder && name == path.relative) {
+        ::close(fd);
+        return QueueError(connection, MHD_HTTP_NOT_FOUND);
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
 

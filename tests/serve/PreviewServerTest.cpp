@@ -149,6 +149,13 @@ TEST_P(PreviewServerTest, AnswersEachRequestAsExpected)
          "GET /index.htm HTTP/1.1\r\nHost: attacker.example:PORT\r\nConnection: close\r\n\r\n"},
         {"localhost is this server too", "GET", "/movie.swf", "", 200, "FWS", "", "",
          "GET /movie.swf HTTP/1.1\r\nHost: localhost:PORT\r\nConnection: close\r\n\r\n"},
+        {"a file asked for as a folder", "GET", "/clip.mp4/", "", 404, notFound, "", ""},
+        {"HTTP/1.1 without a Host", "GET", "/movie.swf", "", 400, bad, "", "",
+         "GET /movie.swf HTTP/1.1\r\nConnection: close\r\n\r\n"},
+        {"HTTP/1.0 needs no Host", "GET", "/movie.swf", "", 200, "FWS", "", "", "GET /movie.swf HTTP/1.0\r\n\r\n"},
+        {"a good Host, then a bad one", "GET", "/movie.swf", "", 400, bad, "", "",
+         "GET /movie.swf HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nHost: attacker.example\r\nConnection: "
+         "close\r\n\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +164,8 @@ TEST_P(PreviewServerTest, AnswersEachRequestAsExpected)
             answer = Request(port, c.method, c.target, c.headers);
         } else {
             std::string raw = c.raw;
-            raw.replace(raw.find("PORT"), 4, std::to_string(port));
+            if (const size_t at = raw.find("PORT"); at != std::string::npos)
+                raw.replace(at, 4, std::to_string(port));
             answer = SendRaw(port, raw);
         }
         EXPECT_EQ(answer.status, c.status);
@@ -239,6 +247,8 @@ TEST(PreviewServer, ConnectionsBeyondTheLimitAreTurnedAway)
     PreviewOptions options;
     options.root = pattern;
     options.maxConnections = 2;
+    // Quiet connections hold their places here for longer than the test waits.
+    options.headerTimeoutSeconds = 60;
     ASSERT_TRUE(server.Start(options, error)) << error;
     const int first = ConnectLoopback(server.Port());
     const int second = ConnectLoopback(server.Port());
@@ -250,6 +260,84 @@ TEST(PreviewServer, ConnectionsBeyondTheLimitAreTurnedAway)
     ::close(second);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(Request(server.Port(), "GET", "/index.htm").body, "hi");
+    server.Stop();
+    fs::remove_all(pattern);
+}
+
+// Clients that send their header a byte at a time are cut off after the header
+// timeout, however often a byte comes; ordinary requests are answered meanwhile, and a
+// connection that waits quietly between requests is not cut by the header timeout.
+TEST(PreviewServer, SlowHeadersAreCutOffAndOthersServedMeanwhile)
+{
+    char pattern[] = "/tmp/kestrune-serve-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    WriteFile(fs::path(pattern) / "index.htm", "hi");
+    PreviewServer server;
+    std::string error;
+    PreviewOptions options;
+    options.root = pattern;
+    options.headerTimeoutSeconds = 1;
+    options.maxConnections = 8;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    const std::uint16_t port = server.Port();
+
+    // A keep-alive connection with one request answered, then quiet.
+    const int quiet = ConnectLoopback(port);
+    ASSERT_GE(quiet, 0);
+    const std::string get = "GET /index.htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    ASSERT_EQ(::send(quiet, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()));
+
+    // Six slow clients: a request line, then one header byte every 200 ms.
+    std::vector<int> slow;
+    for (int i = 0; i < 6; ++i) {
+        slow.push_back(ConnectLoopback(port));
+        ASSERT_GE(slow.back(), 0);
+        const std::string start = "GET /index.htm HTTP/1.1\r\nX-Slow: ";
+        ::send(slow.back(), start.data(), start.size(), MSG_NOSIGNAL);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    std::vector<bool> closed(slow.size(), false);
+    std::size_t open = slow.size();
+    bool servedMeanwhile = false;
+    while (open > 0 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(8)) {
+        for (std::size_t i = 0; i < slow.size(); ++i) {
+            if (closed[i])
+                continue;
+            char byte = 'x';
+            pollfd p{slow[i], POLLIN, 0};
+            if ((::poll(&p, 1, 0) > 0 && ::recv(slow[i], &byte, 1, MSG_DONTWAIT) <= 0) ||
+                ::send(slow[i], &byte, 1, MSG_NOSIGNAL) < 0) {
+                closed[i] = true;
+                --open;
+            }
+        }
+        if (!servedMeanwhile)
+            servedMeanwhile = Request(port, "GET", "/index.htm").body == "hi";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const auto cutAfter = std::chrono::steady_clock::now() - begin;
+    EXPECT_EQ(open, 0u) << "slow clients still connected";
+    EXPECT_LT(cutAfter, std::chrono::seconds(5));
+    EXPECT_TRUE(servedMeanwhile);
+    for (int fd : slow)
+        ::close(fd);
+
+    // The quiet connection, 2 s after its answer: still open, and answers again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(::send(quiet, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()));
+    std::string answers;
+    for (int round = 0; round < 50 && answers.find("hi", answers.find("hi") + 1) == std::string::npos; ++round) {
+        pollfd p{quiet, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(quiet, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        answers.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_NE(answers.find("hi", answers.find("hi") + 1), std::string::npos) << answers;
+    ::close(quiet);
     server.Stop();
     fs::remove_all(pattern);
 }
