@@ -116,8 +116,11 @@ VIDEOS.forEach((v, i) => {
                         setTimeout(() => reject(new Error('no metadata within 20 s')), 20000);
                     });
                 await el.play();
+                // A loaded machine may take a few seconds to show the first pictures: wait
+                // for the time to move rather than for a fixed moment.
                 const start = el.currentTime;
-                await new Promise((resolve) => setTimeout(resolve, 600));
+                for (let waited = 0; el.currentTime <= start && waited < 10000; waited += 100)
+                    await new Promise((resolve) => setTimeout(resolve, 100));
                 return { width: el.videoWidth, height: el.videoHeight, src: el.currentSrc, advanced: el.currentTime > start };
             });
             assert.deepEqual([state.width, state.height], [v.width, v.height], `size of ${state.src}`);
