@@ -97,14 +97,14 @@ class CliPublishReporter final : public PublishReporter
 {
 public:
     explicit CliPublishReporter(const PublishArgs& args)
-        : args_(args), showProgress_(!args.quiet && ::isatty(STDERR_FILENO) == 1)
+        : m_args(args), m_showProgress(!args.quiet && ::isatty(STDERR_FILENO) == 1)
     {
     }
-    ~CliPublishReporter() override { endProgressLine(); }
+    ~CliPublishReporter() override { EndProgressLine(); }
 
-    void warn(PublishWarning warning) override
+    void Warn(PublishWarning warning) override
     {
-        endProgressLine();
+        EndProgressLine();
         switch (warning) {
         case PublishWarning::ClearTextPassword:
             std::fprintf(stderr,
@@ -121,9 +121,9 @@ public:
         }
     }
 
-    void skippedLinks(const std::vector<std::string>& paths) override
+    void SkippedLinks(const std::vector<std::string>& paths) override
     {
-        endProgressLine();
+        EndProgressLine();
         std::string list;
         for (std::size_t i = 0; i < paths.size() && i < 20; ++i)
             list += (i ? ", " : "") + paths[i];
@@ -134,13 +134,13 @@ public:
                      paths.size() == 1 ? "is" : "are", list.c_str());
     }
 
-    void planned(const PublishPlan& plan) override
+    void Planned(const PublishPlan& plan) override
     {
         for (const std::string& path : plan.removals)
             std::printf("remove: %s\n", path.c_str());
-        if (args_.quiet)
+        if (m_args.quiet)
             return;
-        if (args_.dryRun)
+        if (m_args.dryRun)
             for (const PlannedUpload& upload : plan.uploads)
                 std::printf("%s: %s\n", upload.replaces ? "update" : "upload", upload.path.c_str());
         std::printf("%s%zu to upload (%s), %zu unchanged, %zu to remove", plan.firstPublish ? "first publish: " : "",
@@ -152,20 +152,20 @@ public:
         std::fflush(stdout);
     }
 
-    bool confirmRemoval(const std::vector<std::string>& paths) override
+    bool ConfirmRemoval(const std::vector<std::string>& paths) override
     {
-        if (args_.yes)
+        if (m_args.yes)
             return true;
         if (!HaveTerminal())
             return false;
         return AskYes("Remove these " + std::to_string(paths.size()) + " files from the server?");
     }
 
-    bool trustHostKey(const HostKeyInfo& key) override
+    bool TrustHostKey(const HostKeyInfo& key) override
     {
-        if (!args_.acceptHostKey.empty())
-            return args_.acceptHostKey == key.fingerprint;
-        endProgressLine();
+        if (!m_args.acceptHostKey.empty())
+            return m_args.acceptHostKey == key.fingerprint;
+        EndProgressLine();
         const std::string where = key.port == 22 ? key.host : key.host + " port " + std::to_string(key.port);
         std::fprintf(stderr, "%s: %s is not a known host. Its %s key fingerprint is %s.\n", kTool, where.c_str(),
                      key.keyType.c_str(), key.fingerprint.c_str());
@@ -177,9 +177,9 @@ public:
         return AskYes("Trust this host and add it to " + key.knownHostsFile + "?");
     }
 
-    bool trustCertificate(const CertificateInfo& certificate) override
+    bool TrustCertificate(const CertificateInfo& certificate) override
     {
-        endProgressLine();
+        EndProgressLine();
         std::fprintf(stderr,
                      "%s: the certificate of %s (%s) is not signed by an authority this system trusts.\n"
                      "%s: its public key is %s\n",
@@ -192,36 +192,36 @@ public:
         return AskYes("Trust this certificate for this publish?");
     }
 
-    void progress(const PublishProgress& p) override
+    void ReportProgress(const PublishProgress& p) override
     {
-        if (!showProgress_ || p.phase != PublishProgress::Phase::Uploading)
+        if (!m_showProgress || p.phase != PublishProgress::Phase::Uploading)
             return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastDraw_ < std::chrono::milliseconds(100))
+        if (now - m_lastDraw < std::chrono::milliseconds(100))
             return;
-        lastDraw_ = now;
+        m_lastDraw = now;
         std::string file = p.file;
         if (file.size() > 40)
             file = "..." + file.substr(file.size() - 37);
         std::fprintf(stderr, "\r\033[K[%zu/%zu] %s of %s  %s", p.filesDone, p.filesTotal,
                      FormatByteSize(p.bytesDone).c_str(), FormatByteSize(p.bytesTotal).c_str(), file.c_str());
-        drawn_ = true;
+        m_drawn = true;
     }
 
-    bool cancelRequested() override { return interrupted.load(); }
+    bool CancelRequested() override { return interrupted.load(); }
 
-    void endProgressLine()
+    void EndProgressLine()
     {
-        if (drawn_)
+        if (m_drawn)
             std::fprintf(stderr, "\r\033[K");
-        drawn_ = false;
+        m_drawn = false;
     }
 
 private:
-    const PublishArgs& args_;
-    bool showProgress_;
-    bool drawn_ = false;
-    std::chrono::steady_clock::time_point lastDraw_{};
+    const PublishArgs& m_args;
+    bool m_showProgress;
+    bool m_drawn = false;
+    std::chrono::steady_clock::time_point m_lastDraw{};
 };
 
 int RunPublish(const PublishArgs& args)
@@ -278,7 +278,7 @@ int RunPublish(const PublishArgs& args)
     std::signal(SIGTERM, &OnInterrupt);
     CliPublishReporter reporter(args);
     const PublishResult result = Publish(options, reporter);
-    reporter.endProgressLine();
+    reporter.EndProgressLine();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 

@@ -66,7 +66,7 @@ class WindowReporter final : public PublishReporter
 public:
     explicit WindowReporter(FerrolinkWindow& window) : window_(window) {}
 
-    bool confirmRemoval(const std::vector<std::string>& paths) override
+    bool ConfirmRemoval(const std::vector<std::string>& paths) override
     {
         QStringList list;
         for (std::size_t i = 0; i < paths.size() && i < 20; ++i)
@@ -79,7 +79,7 @@ public:
         return yes;
     }
 
-    bool trustHostKey(const HostKeyInfo& key) override
+    bool TrustHostKey(const HostKeyInfo& key) override
     {
         const QString what = FromUtf8(key.host) + QStringLiteral(" (") + QString::number(key.port) +
                              QStringLiteral(")\n") + FromUtf8(key.keyType) + QLatin1Char(' ') +
@@ -87,7 +87,7 @@ public:
         return ask(res::IDS_FERRO_UNKNOWN_HOST, FillArgs(LoadResString(res::IDS_FERRO_UNKNOWN_HOST), {what}));
     }
 
-    bool trustCertificate(const CertificateInfo& certificate) override
+    bool TrustCertificate(const CertificateInfo& certificate) override
     {
         const QString what = FromUtf8(certificate.host) + QStringLiteral("\n") + FromUtf8(certificate.subject) +
                              QStringLiteral("\n") + FromUtf8(certificate.pin);
@@ -95,9 +95,9 @@ public:
     }
 
     // The plan is made from what the server holds, so the login has worked by now.
-    void planned(const PublishPlan&) override { loggedIn = true; }
+    void Planned(const PublishPlan&) override { loggedIn = true; }
 
-    void progress(const PublishProgress& p) override
+    void ReportProgress(const PublishProgress& p) override
     {
         // At most about ten updates a second reach the window.
         const auto now = std::chrono::steady_clock::now();
@@ -110,7 +110,7 @@ public:
             &window_, [w = &window_, p] { w->ShowProgress(p); }, Qt::QueuedConnection);
     }
 
-    bool cancelRequested() override { return window_.CancelRequested(); }
+    bool CancelRequested() override { return window_.CancelRequested(); }
 
     bool loggedIn = false;
     bool removalsRefused = false;

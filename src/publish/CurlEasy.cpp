@@ -11,132 +11,132 @@ CurlEasy::CurlEasy()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    handle_ = curl_easy_init();
+    m_handle = curl_easy_init();
 }
 
 CurlEasy::~CurlEasy()
 {
-    if (file_)
-        std::fclose(file_);
-    if (hash_)
-        EVP_MD_CTX_free(hash_);
-    curl_easy_cleanup(handle_);
+    if (m_file)
+        std::fclose(m_file);
+    if (m_hash)
+        EVP_MD_CTX_free(m_hash);
+    curl_easy_cleanup(m_handle);
 }
 
-void CurlEasy::reset(const Transport::Progress* progress)
+void CurlEasy::Reset(const Transport::Progress* progress)
 {
-    curl_easy_reset(handle_);
-    errorBuffer_[0] = '\0';
-    lastReply_.clear();
-    progress_ = progress;
-    body_ = nullptr;
-    bodyTooLarge_ = false;
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    curl_easy_reset(m_handle);
+    m_errorBuffer[0] = '\0';
+    m_lastReply.clear();
+    m_progress = progress;
+    m_body = nullptr;
+    m_bodyTooLarge = false;
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
     }
-    memory_ = nullptr;
-    if (hash_) {
-        EVP_MD_CTX_free(hash_);
-        hash_ = nullptr;
+    m_memory = nullptr;
+    if (m_hash) {
+        EVP_MD_CTX_free(m_hash);
+        m_hash = nullptr;
     }
 
-    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, 30L);
     // A transfer that moves less than one byte a second for a minute has stalled.
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(handle_, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &CurlEasy::OnProgress);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(m_handle, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &CurlEasy::OnProgress);
+    curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, this);
     // The debug hook only keeps the server's reply lines (never what we send, which
     // holds the password), so that a failure can quote the server.
-    curl_easy_setopt(handle_, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(handle_, CURLOPT_DEBUGFUNCTION, &CurlEasy::OnDebug);
-    curl_easy_setopt(handle_, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &CurlEasy::OnWrite);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_DEBUGFUNCTION, &CurlEasy::OnDebug);
+    curl_easy_setopt(m_handle, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CurlEasy::OnWrite);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
 }
 
-void CurlEasy::captureBody(std::string& bytes)
+void CurlEasy::CaptureBody(std::string& bytes)
 {
     bytes.clear();
-    body_ = &bytes;
+    m_body = &bytes;
 }
 
-bool CurlEasy::attachUpload(const UploadSource& source, res::Message& error)
+bool CurlEasy::AttachUpload(const UploadSource& source, res::Message& error)
 {
     if (source.bytes) {
-        memory_ = source.bytes;
+        m_memory = source.bytes;
     } else {
-        file_ = std::fopen(source.localPath.c_str(), "rb");
-        if (!file_) {
+        m_file = std::fopen(source.localPath.c_str(), "rb");
+        if (!m_file) {
             error = {res::IDS_PUB_LOCAL_UNREADABLE, {source.localPath}};
             return false;
         }
     }
-    offset_ = 0;
-    sent_ = 0;
-    readFailed_ = false;
-    expectedSha256_ = source.sha256;
-    sentSha256_.clear();
-    hash_ = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(hash_, EVP_sha256(), nullptr);
-    curl_easy_setopt(handle_, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(handle_, CURLOPT_READFUNCTION, &CurlEasy::OnRead);
-    curl_easy_setopt(handle_, CURLOPT_READDATA, this);
-    curl_easy_setopt(handle_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.size));
+    m_offset = 0;
+    m_sent = 0;
+    m_readFailed = false;
+    m_expectedSha256 = source.sha256;
+    m_sentSha256.clear();
+    m_hash = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(m_hash, EVP_sha256(), nullptr);
+    curl_easy_setopt(m_handle, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_READFUNCTION, &CurlEasy::OnRead);
+    curl_easy_setopt(m_handle, CURLOPT_READDATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.size));
     // Large reads let libssh2 keep many SFTP writes in flight.
-    curl_easy_setopt(handle_, CURLOPT_UPLOAD_BUFFERSIZE, 1024L * 1024L);
+    curl_easy_setopt(m_handle, CURLOPT_UPLOAD_BUFFERSIZE, 1024L * 1024L);
     return true;
 }
 
-bool CurlEasy::uploadMatches() const
+bool CurlEasy::UploadMatches() const
 {
-    return !readFailed_ && !expectedSha256_.empty() && sentSha256_ == expectedSha256_;
+    return !m_readFailed && !m_expectedSha256.empty() && m_sentSha256 == m_expectedSha256;
 }
 
-CURLcode CurlEasy::perform()
+CURLcode CurlEasy::Perform()
 {
-    const CURLcode code = curl_easy_perform(handle_);
-    if (hash_) {
+    const CURLcode code = curl_easy_perform(m_handle);
+    if (m_hash) {
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
-        EVP_DigestFinal_ex(hash_, out, &length);
-        sentSha256_ = HexOf(std::string_view(reinterpret_cast<const char*>(out), length));
-        EVP_MD_CTX_free(hash_);
-        hash_ = nullptr;
+        EVP_DigestFinal_ex(m_hash, out, &length);
+        m_sentSha256 = HexOf(std::string_view(reinterpret_cast<const char*>(out), length));
+        EVP_MD_CTX_free(m_hash);
+        m_hash = nullptr;
     }
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
     }
     return code;
 }
 
-std::string CurlEasy::errorText(CURLcode code) const
+std::string CurlEasy::ErrorText(CURLcode code) const
 {
-    if (bodyTooLarge_)
+    if (m_bodyTooLarge)
         return "the server's file is larger than expected";
-    if (readFailed_)
+    if (m_readFailed)
         return "the local file could not be read to its end";
-    return errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(code));
+    return m_errorBuffer[0] ? std::string(m_errorBuffer) : std::string(curl_easy_strerror(code));
 }
 
-long CurlEasy::responseCode() const
+long CurlEasy::ResponseCode() const
 {
     long code = 0;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code);
     return code;
 }
 
 int CurlEasy::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
 {
     auto* easy = static_cast<CurlEasy*>(self);
-    if (easy->progress_ && *easy->progress_)
-        return (*easy->progress_)(static_cast<std::uint64_t>(ulnow)) ? 0 : 1;
+    if (easy->m_progress && *easy->m_progress)
+        return (*easy->m_progress)(static_cast<std::uint64_t>(ulnow)) ? 0 : 1;
     return 0;
 }
 
@@ -149,7 +149,7 @@ int CurlEasy::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* 
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     if (!line.empty())
-        easy->lastReply_ = line.substr(0, 300);
+        easy->m_lastReply = line.substr(0, 300);
     return 0;
 }
 
@@ -157,13 +157,13 @@ size_t CurlEasy::OnWrite(char* data, size_t size, size_t count, void* self)
 {
     auto* easy = static_cast<CurlEasy*>(self);
     const size_t bytes = size * count;
-    if (!easy->body_)
+    if (!easy->m_body)
         return bytes; // bodies nobody asked for (S3 replies) are dropped
-    if (easy->body_->size() + bytes > kMaxRecordBytes) {
-        easy->bodyTooLarge_ = true;
+    if (easy->m_body->size() + bytes > kMaxRecordBytes) {
+        easy->m_bodyTooLarge = true;
         return 0;
     }
-    easy->body_->append(data, bytes);
+    easy->m_body->append(data, bytes);
     return bytes;
 }
 
@@ -172,21 +172,21 @@ size_t CurlEasy::OnRead(char* buffer, size_t size, size_t count, void* self)
     auto* easy = static_cast<CurlEasy*>(self);
     const size_t room = size * count;
     size_t got = 0;
-    if (easy->memory_) {
-        const std::uint64_t left = easy->memory_->size() - easy->offset_;
+    if (easy->m_memory) {
+        const std::uint64_t left = easy->m_memory->size() - easy->m_offset;
         got = static_cast<size_t>(std::min<std::uint64_t>(left, room));
-        std::copy_n(easy->memory_->data() + easy->offset_, got, buffer);
-        easy->offset_ += got;
-    } else if (easy->file_) {
-        got = std::fread(buffer, 1, room, easy->file_);
-        if (got < room && std::ferror(easy->file_)) {
-            easy->readFailed_ = true;
+        std::copy_n(easy->m_memory->data() + easy->m_offset, got, buffer);
+        easy->m_offset += got;
+    } else if (easy->m_file) {
+        got = std::fread(buffer, 1, room, easy->m_file);
+        if (got < room && std::ferror(easy->m_file)) {
+            easy->m_readFailed = true;
             return CURL_READFUNC_ABORT;
         }
     }
-    if (got > 0 && easy->hash_)
-        EVP_DigestUpdate(easy->hash_, buffer, got);
-    easy->sent_ += got;
+    if (got > 0 && easy->m_hash)
+        EVP_DigestUpdate(easy->m_hash, buffer, got);
+    easy->m_sent += got;
     return got;
 }
 

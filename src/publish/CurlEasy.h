@@ -22,22 +22,22 @@ public:
     CurlEasy(const CurlEasy&) = delete;
     CurlEasy& operator=(const CurlEasy&) = delete;
 
-    CURL* handle() const { return handle_; }
+    CURL* Handle() const { return m_handle; }
 
     // Clears the options of the last request (the connection stays) and sets the
     // common ones: error buffer, reply capture, time-outs, progress.
-    void reset(const Transport::Progress* progress);
+    void Reset(const Transport::Progress* progress);
 
     // Downloads into bytes, refusing more than kMaxRecordBytes.
-    void captureBody(std::string& bytes);
+    void CaptureBody(std::string& bytes);
     // Uploads from source; call verifyUpload() after a successful perform.
-    bool attachUpload(const UploadSource& source, res::Message& error);
-    bool uploadMatches() const;
+    bool AttachUpload(const UploadSource& source, res::Message& error);
+    bool UploadMatches() const;
 
-    CURLcode perform();
-    std::string errorText(CURLcode code) const;
-    const std::string& lastReply() const { return lastReply_; }
-    long responseCode() const;
+    CURLcode Perform();
+    std::string ErrorText(CURLcode code) const;
+    const std::string& LastReply() const { return m_lastReply; }
+    long ResponseCode() const;
 
 private:
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow);
@@ -45,22 +45,22 @@ private:
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
     static size_t OnRead(char* buffer, size_t size, size_t count, void* self);
 
-    CURL* handle_ = nullptr;
-    char errorBuffer_[CURL_ERROR_SIZE] = {};
-    std::string lastReply_;
-    const Transport::Progress* progress_ = nullptr;
-    std::string* body_ = nullptr;
-    bool bodyTooLarge_ = false;
+    CURL* m_handle = nullptr;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    std::string m_lastReply;
+    const Transport::Progress* m_progress = nullptr;
+    std::string* m_body = nullptr;
+    bool m_bodyTooLarge = false;
 
     // Upload state.
-    std::FILE* file_ = nullptr;
-    const std::string* memory_ = nullptr;
-    std::uint64_t offset_ = 0;
-    std::uint64_t sent_ = 0;
-    std::string expectedSha256_;
-    EVP_MD_CTX* hash_ = nullptr;
-    std::string sentSha256_;
-    bool readFailed_ = false;
+    std::FILE* m_file = nullptr;
+    const std::string* m_memory = nullptr;
+    std::uint64_t m_offset = 0;
+    std::uint64_t m_sent = 0;
+    std::string m_expectedSha256;
+    EVP_MD_CTX* m_hash = nullptr;
+    std::string m_sentSha256;
+    bool m_readFailed = false;
 };
 
 // A libcurl string list (headers, FTP and SFTP commands), freed when it goes.

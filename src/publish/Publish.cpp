@@ -193,65 +193,65 @@ PublishPlan MakePlan(const std::vector<LocalFile>& local, const std::optional<Ma
     return plan;
 }
 
-class Run
+class PublishRun
 {
 public:
-    Run(const PublishOptions& options, PublishReporter& reporter) : options_(options), reporter_(reporter) {}
+    PublishRun(const PublishOptions& options, PublishReporter& reporter) : m_options(options), m_reporter(reporter) {}
 
-    PublishResult publish(bool testOnly)
+    PublishResult Execute(bool testOnly)
     {
-        const Destination& d = options_.destination;
+        const Destination& d = m_options.destination;
         if (d.protocol == Protocol::Ftp)
-            reporter_.warn(PublishWarning::ClearTextPassword);
+            m_reporter.Warn(PublishWarning::ClearTextPassword);
         if (d.protocol == Protocol::S3 && S3Endpoint(d).starts_with("http://"))
-            reporter_.warn(PublishWarning::ClearTextTransfer);
+            m_reporter.Warn(PublishWarning::ClearTextTransfer);
 
         std::vector<LocalFile> local;
         if (!testOnly) {
-            progress_.phase = PublishProgress::Phase::Reading;
-            reporter_.progress(progress_);
-            if (!ScanSite(options_.siteFolder, local, result_.skippedLinks, result_.error))
-                return finish(PublishResult::Outcome::Failed);
-            if (!result_.skippedLinks.empty())
-                reporter_.skippedLinks(result_.skippedLinks);
+            m_progress.phase = PublishProgress::Phase::Reading;
+            m_reporter.ReportProgress(m_progress);
+            if (!ScanSite(m_options.siteFolder, local, m_result.skippedLinks, m_result.error))
+                return Finish(PublishResult::Outcome::Failed);
+            if (!m_result.skippedLinks.empty())
+                m_reporter.SkippedLinks(m_result.skippedLinks);
         }
 
-        transport_ = d.protocol == Protocol::S3 ? MakeS3Transport(d, options_.credentials, reporter_)
-                                                : MakeFileTransport(d, options_.credentials, reporter_);
+        m_transport = d.protocol == Protocol::S3 ? MakeS3Transport(d, m_options.credentials, m_reporter)
+                                                 : MakeFileTransport(d, m_options.credentials, m_reporter);
 
         std::optional<Manifest> remote;
         std::string bytes;
-        RemoteStatus status = retried([&] { return transport_->read(kManifestName, bytes); });
-        if (status.ok()) {
+        RemoteStatus status = Retried([&] { return m_transport->Read(kManifestName, bytes); });
+        if (status.IsOk()) {
             remote = ParseManifest(bytes);
             if (!remote)
-                reporter_.warn(PublishWarning::UnreadableManifest);
+                m_reporter.Warn(PublishWarning::UnreadableManifest);
         } else if (status.kind != Kind::NotFound) {
-            return fail(status, {res::IDS_PUB_READ_RECORD, {kManifestName}});
+            return Fail(status, {res::IDS_PUB_READ_RECORD, {kManifestName}});
         }
         if (testOnly) {
-            result_.remoteFiles = remote ? remote->size() : 0;
-            return finish(PublishResult::Outcome::Done);
+            m_result.remoteFiles = remote ? remote->size() : 0;
+            return Finish(PublishResult::Outcome::Done);
         }
 
         std::set<std::string> pending;
-        status = retried([&] { return transport_->read(kPendingName, bytes); });
-        if (status.ok()) {
+        status = Retried([&] { return m_transport->Read(kPendingName, bytes); });
+        if (status.IsOk()) {
             if (const std::optional<std::vector<std::string>> paths = ParsePending(bytes))
                 pending.insert(paths->begin(), paths->end());
-            hadPending_ = true;
+            m_hadPending = true;
         } else if (status.kind != Kind::NotFound) {
-            return fail(status, {res::IDS_PUB_READ_RECORD, {kPendingName}});
+            return Fail(status, {res::IDS_PUB_READ_RECORD, {kPendingName}});
         }
 
-        result_.plan = MakePlan(local, remote, pending, options_.removeDeleted, options_.uploadAll);
-        const PublishPlan& plan = result_.plan;
-        reporter_.planned(plan);
-        if (options_.dryRun)
-            return finish(PublishResult::Outcome::Done);
-        if (!plan.removals.empty() && !reporter_.confirmRemoval(plan.removals)) {
-            result_.error = {res::IDS_PUB_REMOVAL_NOT_CONFIRMED};
-            return finish(PublishResult::Outcome::Cancelled);
+        m_result.plan = MakePlan(local, remote, pending, m_options.removeDeleted, m_options.uploadAll);
+        const PublishPlan& plan = m_result.plan;
+        m_reporter.Planned(plan);
+        if (m_options.dryRun)
+            return Finish(PublishResult::Outcome::Done);
+        if (!plan.removals.empty() && !m_reporter.ConfirmRemoval(plan.removals)) {
+            m_result.error = {res::IDS_PUB_REMOVAL_NOT_CONFIRMED};
+            return Finish(PublishResult::Outcome::Cancelled);
         }
 
         Manifest next;
@@ -260,8 +260,8 @@ public:
         for (const std::string& path : plan.kept)
             next[path] = remote->at(path);
         const bool recordCurrent = remote && *remote == next;
-        if (plan.uploads.empty() && plan.removals.empty() && !hadPending_ && recordCurrent)
-            return finish(PublishResult::Outcome::Done);
+        if (plan.uploads.empty() && plan.removals.empty() && !m_hadPending && recordCurrent)
+            return Finish(PublishResult::Outcome::Done);
 
         // Note what this run touches before touching it. Paths an earlier cut-short
         // run touched stay in the note until a run completes.
@@ -271,78 +271,78 @@ public:
         touched.insert(plan.removals.begin(), plan.removals.end());
         if (!touched.empty()) {
             const std::string note = SerializePending(std::vector<std::string>(touched.begin(), touched.end()));
-            status = putRecord(kPendingName, note);
-            if (!status.ok())
-                return fail(status, {res::IDS_PUB_WRITE_RECORD, {kPendingName}});
+            status = PutRecord(kPendingName, note);
+            if (!status.IsOk())
+                return Fail(status, {res::IDS_PUB_WRITE_RECORD, {kPendingName}});
         }
 
         // What a cut-short run left under the transport's own temporary names. Files
         // it sent under their real names are removed only as planned removals.
         for (const std::string& path : pending)
-            for (const std::string& leftover : transport_->leftovers(path))
-                transport_->remove(leftover);
+            for (const std::string& leftover : m_transport->Leftovers(path))
+                m_transport->Remove(leftover);
 
-        progress_ = {};
-        progress_.phase = PublishProgress::Phase::Uploading;
-        progress_.filesTotal = plan.uploads.size();
-        progress_.bytesTotal = plan.uploadBytes;
+        m_progress = {};
+        m_progress.phase = PublishProgress::Phase::Uploading;
+        m_progress.filesTotal = plan.uploads.size();
+        m_progress.bytesTotal = plan.uploadBytes;
         std::vector<res::Message> failures;
         const std::size_t total = plan.uploads.size() + plan.removals.size();
         for (std::size_t index = 0; index < plan.uploads.size(); ++index) {
             const PlannedUpload& upload = plan.uploads[index];
-            if (reporter_.cancelRequested())
-                return finish(PublishResult::Outcome::Cancelled);
-            progress_.file = upload.path;
-            reporter_.progress(progress_);
-            const std::uint64_t before = progress_.bytesDone;
+            if (m_reporter.CancelRequested())
+                return Finish(PublishResult::Outcome::Cancelled);
+            m_progress.file = upload.path;
+            m_reporter.ReportProgress(m_progress);
+            const std::uint64_t before = m_progress.bytesDone;
             UploadSource source{upload.localPath, nullptr, upload.size, upload.sha256, upload.replaces};
             const Transport::Progress onBytes = [&](std::uint64_t sent) {
-                progress_.bytesDone = before + std::min(sent, upload.size);
-                reporter_.progress(progress_);
-                return !reporter_.cancelRequested();
+                m_progress.bytesDone = before + std::min(sent, upload.size);
+                m_reporter.ReportProgress(m_progress);
+                return !m_reporter.CancelRequested();
             };
-            status = retried([&] {
-                progress_.bytesDone = before;
-                return transport_->put(upload.path, source, onBytes);
+            status = Retried([&] {
+                m_progress.bytesDone = before;
+                return m_transport->Put(upload.path, source, onBytes);
             });
-            progress_.bytesDone = before + upload.size;
-            if (!status.ok()) {
+            m_progress.bytesDone = before + upload.size;
+            if (!status.IsOk()) {
                 if (status.kind == Kind::Cancelled)
-                    return finish(PublishResult::Outcome::Cancelled);
+                    return Finish(PublishResult::Outcome::Cancelled);
                 failures.push_back({res::IDS_PUB_FILE_FAILED, {upload.path}, {status.message}});
                 // No use trying the other files over a connection that is gone.
                 if (status.kind != Kind::Failed && status.kind != Kind::NotFound)
-                    return failFiles(failures, total, total - index - 1);
+                    return FailFiles(failures, total, total - index - 1);
                 continue;
             }
-            ++result_.uploaded;
-            result_.bytesUploaded += upload.size;
-            ++progress_.filesDone;
-            reporter_.progress(progress_);
+            ++m_result.uploaded;
+            m_result.bytesUploaded += upload.size;
+            ++m_progress.filesDone;
+            m_reporter.ReportProgress(m_progress);
         }
 
-        progress_.phase = PublishProgress::Phase::Removing;
+        m_progress.phase = PublishProgress::Phase::Removing;
         std::set<std::string> emptied;
         for (const std::string& path : plan.removals) {
-            if (reporter_.cancelRequested())
-                return finish(PublishResult::Outcome::Cancelled);
-            progress_.file = path;
-            reporter_.progress(progress_);
-            status = retried([&] { return transport_->remove(path); });
+            if (m_reporter.CancelRequested())
+                return Finish(PublishResult::Outcome::Cancelled);
+            m_progress.file = path;
+            m_reporter.ReportProgress(m_progress);
+            status = Retried([&] { return m_transport->Remove(path); });
             // Already gone is what a removal is for.
-            if (!status.ok() && status.kind != Kind::NotFound) {
+            if (!status.IsOk() && status.kind != Kind::NotFound) {
                 if (status.kind == Kind::Cancelled)
-                    return finish(PublishResult::Outcome::Cancelled);
+                    return Finish(PublishResult::Outcome::Cancelled);
                 failures.push_back({res::IDS_PUB_FILE_NOT_REMOVED, {path}, {status.message}});
                 continue;
             }
-            ++result_.removed;
+            ++m_result.removed;
             for (std::size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
                  slash = path.rfind('/', slash - 1))
                 emptied.insert(path.substr(0, slash));
         }
         if (!failures.empty())
-            return failFiles(failures, total, 0);
+            return FailFiles(failures, total, 0);
 
         // Folders the removals emptied, deepest first; a folder still holding
         // anything (a file of the site, or one that is not ours) stays.
@@ -358,28 +358,28 @@ public:
         std::sort(folders.begin(), folders.end(),
                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
         for (const std::string& folder : folders)
-            transport_->removeFolder(folder);
+            m_transport->RemoveFolder(folder);
 
-        progress_.phase = PublishProgress::Phase::Finishing;
-        progress_.file = kManifestName;
-        reporter_.progress(progress_);
-        status = putRecord(kManifestName, SerializeManifest(next));
-        if (!status.ok())
-            return fail(status, {res::IDS_PUB_WRITE_RECORD, {kManifestName}});
-        if (!touched.empty() || hadPending_) {
-            status = retried([&] { return transport_->remove(kPendingName); });
-            if (!status.ok())
-                return fail(status, {res::IDS_PUB_REMOVE_RECORD, {kPendingName}});
+        m_progress.phase = PublishProgress::Phase::Finishing;
+        m_progress.file = kManifestName;
+        m_reporter.ReportProgress(m_progress);
+        status = PutRecord(kManifestName, SerializeManifest(next));
+        if (!status.IsOk())
+            return Fail(status, {res::IDS_PUB_WRITE_RECORD, {kManifestName}});
+        if (!touched.empty() || m_hadPending) {
+            status = Retried([&] { return m_transport->Remove(kPendingName); });
+            if (!status.IsOk())
+                return Fail(status, {res::IDS_PUB_REMOVE_RECORD, {kPendingName}});
         }
-        return finish(PublishResult::Outcome::Done);
+        return Finish(PublishResult::Outcome::Done);
     }
 
 private:
-    template <typename Request> RemoteStatus retried(Request request)
+    template <typename Request> RemoteStatus Retried(Request request)
     {
         RemoteStatus status = request();
-        for (const std::chrono::milliseconds delay : options_.retryDelays) {
-            if (status.kind != Kind::Transient || reporter_.cancelRequested())
+        for (const std::chrono::milliseconds delay : m_options.retryDelays) {
+            if (status.kind != Kind::Transient || m_reporter.CancelRequested())
                 break;
             std::this_thread::sleep_for(delay);
             status = request();
@@ -387,23 +387,23 @@ private:
         return status;
     }
 
-    RemoteStatus putRecord(const char* name, const std::string& bytes)
+    RemoteStatus PutRecord(const char* name, const std::string& bytes)
     {
         UploadSource source{{}, &bytes, bytes.size(), HexOf(Sha256(bytes)), true};
-        const Transport::Progress ignore = [this](std::uint64_t) { return !reporter_.cancelRequested(); };
-        return retried([&] { return transport_->put(name, source, ignore); });
+        const Transport::Progress ignore = [this](std::uint64_t) { return !m_reporter.CancelRequested(); };
+        return Retried([&] { return m_transport->Put(name, source, ignore); });
     }
 
-    PublishResult fail(const RemoteStatus& status, res::Message what)
+    PublishResult Fail(const RemoteStatus& status, res::Message what)
     {
         if (status.kind == Kind::Cancelled)
-            return finish(PublishResult::Outcome::Cancelled);
-        result_.error = describe(status, std::move(what));
-        return finish(PublishResult::Outcome::Failed);
+            return Finish(PublishResult::Outcome::Cancelled);
+        m_result.error = Describe(status, std::move(what));
+        return Finish(PublishResult::Outcome::Failed);
     }
 
     // notTried: files left untried after a failure that ended the run.
-    PublishResult failFiles(std::vector<res::Message> failures, std::size_t total, std::size_t notTried)
+    PublishResult FailFiles(std::vector<res::Message> failures, std::size_t total, std::size_t notTried)
     {
         const std::size_t failed = failures.size();
         if (failed > kListedFailures) {
@@ -411,21 +411,21 @@ private:
             failures.push_back({res::IDS_PUB_MORE_FAILED, {std::to_string(failed - kListedFailures)}});
         }
         if (notTried > 0)
-            result_.error = {res::IDS_PUB_FILES_NOT_SENT,
-                             {std::to_string(failed + notTried), std::to_string(total), std::to_string(failed),
-                              std::to_string(notTried)},
-                             std::move(failures)};
+            m_result.error = {res::IDS_PUB_FILES_NOT_SENT,
+                              {std::to_string(failed + notTried), std::to_string(total), std::to_string(failed),
+                               std::to_string(notTried)},
+                              std::move(failures)};
         else
-            result_.error = {
+            m_result.error = {
                 res::IDS_PUB_FILES_FAILED, {std::to_string(failed), std::to_string(total)}, std::move(failures)};
-        return finish(PublishResult::Outcome::Failed);
+        return Finish(PublishResult::Outcome::Failed);
     }
 
-    res::Message describe(const RemoteStatus& status, res::Message what) const
+    res::Message Describe(const RemoteStatus& status, res::Message what) const
     {
         switch (status.kind) {
         case Kind::LoginFailed:
-            return {res::IDS_PUB_LOGIN_FAILED, {DestinationUrl(options_.destination)}, {status.message}};
+            return {res::IDS_PUB_LOGIN_FAILED, {DestinationUrl(m_options.destination)}, {status.message}};
         case Kind::Untrusted:
             return status.message;
         default:
@@ -434,32 +434,32 @@ private:
         }
     }
 
-    PublishResult finish(PublishResult::Outcome outcome)
+    PublishResult Finish(PublishResult::Outcome outcome)
     {
-        result_.outcome = outcome;
-        if (transport_)
-            result_.trustedPin = transport_->trustedPin();
-        return std::move(result_);
+        m_result.outcome = outcome;
+        if (m_transport)
+            m_result.trustedPin = m_transport->TrustedPin();
+        return std::move(m_result);
     }
 
-    const PublishOptions& options_;
-    PublishReporter& reporter_;
-    std::unique_ptr<Transport> transport_;
-    PublishResult result_;
-    PublishProgress progress_;
-    bool hadPending_ = false;
+    const PublishOptions& m_options;
+    PublishReporter& m_reporter;
+    std::unique_ptr<Transport> m_transport;
+    PublishResult m_result;
+    PublishProgress m_progress;
+    bool m_hadPending = false;
 };
 
 } // namespace
 
 PublishResult Publish(const PublishOptions& options, PublishReporter& reporter)
 {
-    return Run(options, reporter).publish(false);
+    return PublishRun(options, reporter).Execute(false);
 }
 
 PublishResult TestConnection(const PublishOptions& options, PublishReporter& reporter)
 {
-    return Run(options, reporter).publish(true);
+    return PublishRun(options, reporter).Execute(true);
 }
 
 } // namespace kestrune::publish

@@ -111,21 +111,21 @@ class PublishReporter
 {
 public:
     virtual ~PublishReporter() = default;
-    virtual void warn(PublishWarning warning) { (void)warning; }
-    virtual void planned(const PublishPlan& plan) { (void)plan; }
+    virtual void Warn(PublishWarning warning) { (void)warning; }
+    virtual void Planned(const PublishPlan& plan) { (void)plan; }
     // Links in the site that lead outside its folder (relative paths, sorted): they
     // are neither read nor sent. Called once, before anything is sent, when there are any.
-    virtual void skippedLinks(const std::vector<std::string>& paths) { (void)paths; }
+    virtual void SkippedLinks(const std::vector<std::string>& paths) { (void)paths; }
     // The files to be removed, listed before anything changes. False: nothing is done.
-    virtual bool confirmRemoval(const std::vector<std::string>& paths) = 0;
+    virtual bool ConfirmRemoval(const std::vector<std::string>& paths) = 0;
     // An SFTP host not in known_hosts. True: trusted and added to known_hosts.
-    virtual bool trustHostKey(const HostKeyInfo& key) = 0;
+    virtual bool TrustHostKey(const HostKeyInfo& key) = 0;
     // An FTPS certificate that the system's authorities do not vouch for. True: this
     // key is pinned for the rest of the run (PublishResult::trustedPin).
-    virtual bool trustCertificate(const CertificateInfo& certificate) = 0;
-    virtual void progress(const PublishProgress& progress) { (void)progress; }
+    virtual bool TrustCertificate(const CertificateInfo& certificate) = 0;
+    virtual void ReportProgress(const PublishProgress& progress) { (void)progress; }
     // Polled during transfers; true ends the run as cancelled.
-    virtual bool cancelRequested() { return false; }
+    virtual bool CancelRequested() { return false; }
 };
 
 struct PublishResult

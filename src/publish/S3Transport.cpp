@@ -30,67 +30,67 @@ class S3Transport final : public Transport
 {
 public:
     S3Transport(const Destination& destination, const Credentials& credentials, PublishReporter&)
-        : destination_(destination)
+        : m_destination(destination)
     {
-        endpoint_ = S3Endpoint(destination);
-        key_.accessKeyId = destination.user;
-        key_.secretAccessKey = credentials.password;
-        key_.region = S3Region(destination);
-        key_.service = "s3";
-        const std::size_t scheme = endpoint_.find("://");
-        const std::string schemeName = scheme == std::string::npos ? std::string() : endpoint_.substr(0, scheme);
-        std::string authority = scheme == std::string::npos ? endpoint_ : endpoint_.substr(scheme + 3);
+        m_endpoint = S3Endpoint(destination);
+        m_key.accessKeyId = destination.user;
+        m_key.secretAccessKey = credentials.password;
+        m_key.region = S3Region(destination);
+        m_key.service = "s3";
+        const std::size_t scheme = m_endpoint.find("://");
+        const std::string schemeName = scheme == std::string::npos ? std::string() : m_endpoint.substr(0, scheme);
+        std::string authority = scheme == std::string::npos ? m_endpoint : m_endpoint.substr(scheme + 3);
         authority = authority.substr(0, authority.find('/'));
         // curl leaves the default port out of Host; the signature must see the same.
         if ((schemeName == "https" && authority.ends_with(":443")) ||
             (schemeName == "http" && authority.ends_with(":80")))
             authority = authority.substr(0, authority.rfind(':'));
-        host_ = authority;
+        m_host = authority;
     }
 
-    RemoteStatus read(const std::string& path, std::string& bytes) override
+    RemoteStatus Read(const std::string& path, std::string& bytes) override
     {
         std::string body;
         const RemoteStatus status = request("GET", path, nullptr, nullptr, &body);
-        if (status.ok())
+        if (status.IsOk())
             bytes = std::move(body);
         return status;
     }
 
-    RemoteStatus put(const std::string& path, const UploadSource& source, const Progress& progress) override
+    RemoteStatus Put(const std::string& path, const UploadSource& source, const Progress& progress) override
     {
         return request("PUT", path, &source, &progress, nullptr);
     }
 
-    RemoteStatus remove(const std::string& path) override
+    RemoteStatus Remove(const std::string& path) override
     {
         const RemoteStatus status = request("DELETE", path, nullptr, nullptr, nullptr);
         return status.kind == RemoteStatus::Kind::NotFound ? RemoteStatus::Ok() : status;
     }
 
-    void removeFolder(const std::string&) override {} // object storage has no folders
+    void RemoveFolder(const std::string&) override {} // object storage has no folders
 
-    std::vector<std::string> leftovers(const std::string&) const override { return {}; }
+    std::vector<std::string> Leftovers(const std::string&) const override { return {}; }
 
 private:
-    std::string objectKey(const std::string& path) const
+    std::string ObjectKey(const std::string& path) const
     {
-        return destination_.folder.empty() ? path : destination_.folder + "/" + path;
+        return m_destination.folder.empty() ? path : m_destination.folder + "/" + path;
     }
 
     RemoteStatus request(const std::string& method, const std::string& path, const UploadSource* source,
                          const Progress* progress, std::string* body)
     {
-        easy_.reset(progress);
-        CURL* h = easy_.handle();
+        m_easy.Reset(progress);
+        CURL* h = m_easy.Handle();
         const std::string encodedPath =
-            "/" + PercentEncode(destination_.host) + "/" + PercentEncode(objectKey(path), "/");
-        curl_easy_setopt(h, CURLOPT_URL, (endpoint_ + encodedPath).c_str());
+            "/" + PercentEncode(m_destination.host) + "/" + PercentEncode(ObjectKey(path), "/");
+        curl_easy_setopt(h, CURLOPT_URL, (m_endpoint + encodedPath).c_str());
         // Keep curl from "fixing" dot segments: the signature covers the path as sent.
         curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
 
         std::string errorBody;
-        easy_.captureBody(body ? *body : errorBody);
+        m_easy.CaptureBody(body ? *body : errorBody);
         const std::string payload = source ? source->sha256 : std::string(kEmptySha256);
         const std::string contentType(ContentTypeOf(path));
         const std::string date = AmzDate();
@@ -99,38 +99,38 @@ private:
         signing.method = method;
         signing.encodedPath = encodedPath;
         signing.payloadSha256Hex = payload;
-        signing.headers = {{"host", host_}, {"x-amz-content-sha256", payload}, {"x-amz-date", date}};
+        signing.headers = {{"host", m_host}, {"x-amz-content-sha256", payload}, {"x-amz-date", date}};
         if (source)
             signing.headers.emplace_back("content-type", contentType);
 
         CurlList headers;
-        headers.Add("Authorization: " + SigV4Authorization(signing, key_, date));
+        headers.Add("Authorization: " + SigV4Authorization(signing, m_key, date));
         headers.Add("x-amz-content-sha256: " + payload);
         headers.Add("x-amz-date: " + date);
         headers.Add("Expect:"); // no 100-continue round trip; S3 answers errors early anyway
         if (source) {
             headers.Add("Content-Type: " + contentType);
             res::Message error;
-            if (!easy_.attachUpload(*source, error))
+            if (!m_easy.AttachUpload(*source, error))
                 return RemoteStatus{RemoteStatus::Kind::Failed, error};
         } else if (method == "DELETE") {
             curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE");
         }
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.Get());
 
-        const CURLcode code = easy_.perform();
+        const CURLcode code = m_easy.Perform();
         if (code != CURLE_OK) {
             RemoteStatus status;
-            status.message = {res::IDS_PUB_ANSWER, {easy_.errorText(code)}};
+            status.message = {res::IDS_PUB_ANSWER, {m_easy.ErrorText(code)}};
             status.kind = code == CURLE_ABORTED_BY_CALLBACK        ? RemoteStatus::Kind::Cancelled
                           : code == CURLE_PEER_FAILED_VERIFICATION ? RemoteStatus::Kind::Untrusted
                           : IsTransient(code)                      ? RemoteStatus::Kind::Transient
                                                                    : RemoteStatus::Kind::Failed;
             return status;
         }
-        const long http = easy_.responseCode();
+        const long http = m_easy.ResponseCode();
         if (http >= 200 && http < 300) {
-            if (source && !easy_.uploadMatches())
+            if (source && !m_easy.UploadMatches())
                 return RemoteStatus{RemoteStatus::Kind::Failed, {res::IDS_PUB_FILE_CHANGED}};
             return RemoteStatus::Ok();
         }
@@ -166,11 +166,11 @@ private:
         return text;
     }
 
-    Destination destination_;
-    std::string endpoint_;
-    std::string host_;
-    SigV4Key key_;
-    CurlEasy easy_;
+    Destination m_destination;
+    std::string m_endpoint;
+    std::string m_host;
+    SigV4Key m_key;
+    CurlEasy m_easy;
 };
 
 } // namespace

@@ -26,7 +26,7 @@ struct RemoteStatus
     Kind kind = Kind::Ok;
     res::Message message; // what went wrong, with the server's answer where there is one
 
-    bool ok() const { return kind == Kind::Ok; }
+    bool IsOk() const { return kind == Kind::Ok; }
     static RemoteStatus Ok() { return {}; }
 };
 
@@ -47,17 +47,17 @@ public:
 
     virtual ~Transport() = default;
     // The whole file into bytes; NotFound when it (or its folder) is not there.
-    virtual RemoteStatus read(const std::string& path, std::string& bytes) = 0;
+    virtual RemoteStatus Read(const std::string& path, std::string& bytes) = 0;
     // Sends under a temporary name and moves it into place.
-    virtual RemoteStatus put(const std::string& path, const UploadSource& source, const Progress& progress) = 0;
+    virtual RemoteStatus Put(const std::string& path, const UploadSource& source, const Progress& progress) = 0;
     // Ok also when the file is not there.
-    virtual RemoteStatus remove(const std::string& path) = 0;
+    virtual RemoteStatus Remove(const std::string& path) = 0;
     // Removes an empty folder; failures are not reported.
-    virtual void removeFolder(const std::string& path) = 0;
+    virtual void RemoveFolder(const std::string& path) = 0;
     // Names a put of path may leave behind when it is cut short.
-    virtual std::vector<std::string> leftovers(const std::string& path) const = 0;
+    virtual std::vector<std::string> Leftovers(const std::string& path) const = 0;
     // A certificate pin the user confirmed on this connection, or empty.
-    virtual std::string trustedPin() const { return {}; }
+    virtual std::string TrustedPin() const { return {}; }
 };
 
 std::unique_ptr<Transport> MakeFileTransport(const Destination& destination, const Credentials& credentials,

@@ -31,8 +31,8 @@ using namespace kestrune::ferrolink;
 using kestrune::publish::test::FilesUnder;
 using kestrune::publish::test::ReadFile;
 using kestrune::publish::test::SftpServer;
-using kestrune::publish::test::TempFolder;
 using kestrune::publish::test::WriteFile;
+using kestrune::test::TempDir;
 namespace id = kestrune::res::ctl::ferrolink;
 
 namespace {
@@ -107,7 +107,7 @@ class FerrolinkWindowTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempFolder> home_;
+    std::unique_ptr<TempDir> home_;
     QString site_;
     QString ini_;
 
@@ -179,7 +179,7 @@ private slots:
 
     void init()
     {
-        home_ = std::make_unique<TempFolder>();
+        home_ = std::make_unique<TempDir>();
         qputenv("HOME", QByteArray::fromStdString(home_->path()));
         qunsetenv("SSH_AUTH_SOCK");
         site_ = QString::fromStdString(home_->path() + "/site");

@@ -54,10 +54,10 @@ std::string KindName(const ::testing::TestParamInfo<Kind>& info)
 class ScriptedReporter final : public PublishReporter
 {
 public:
-    bool confirmRemoval(const std::vector<std::string>&) override { return true; }
-    bool trustHostKey(const HostKeyInfo&) override { return false; }
-    bool trustCertificate(const CertificateInfo&) override { return false; }
-    void progress(const PublishProgress& p) override
+    bool ConfirmRemoval(const std::vector<std::string>&) override { return true; }
+    bool TrustHostKey(const HostKeyInfo&) override { return false; }
+    bool TrustCertificate(const CertificateInfo&) override { return false; }
+    void ReportProgress(const PublishProgress& p) override
     {
         if (onProgress)
             onProgress(p);
@@ -72,47 +72,47 @@ protected:
     {
         switch (GetParam()) {
         case Kind::Sftp:
-            sftp_ = new SftpServer;
-            server_.reset(sftp_);
+            m_sftp = new SftpServer;
+            m_server.reset(m_sftp);
             break;
         case Kind::Ftps:
-            server_ = std::make_unique<FtpServer>(true);
+            m_server = std::make_unique<FtpServer>(true);
             break;
         case Kind::Ftp:
-            server_ = std::make_unique<FtpServer>(false);
+            m_server = std::make_unique<FtpServer>(false);
             break;
         case Kind::S3:
             if (!S3Server::available())
                 GTEST_SKIP() << "s3rver is not installed (scripts/setup-debian installs it)";
-            server_ = std::make_unique<S3Server>();
+            m_server = std::make_unique<S3Server>();
             break;
         }
-        ASSERT_TRUE(server_->running()) << "the test server did not start; see " << server_->log();
-        site_ = home_.path() + "/site";
-        WriteFile(site_ + "/index.htm", "<html>home</html>\n");
-        WriteFile(site_ + "/style.css", "body { color: black }\n");
-        WriteFile(site_ + "/name with space.htm", "spaces travel too\n");
-        WriteFile(site_ + "/sub/page.htm", "<html>page</html>\n");
+        ASSERT_TRUE(m_server->running()) << "the test server did not start; see " << m_server->log();
+        m_site = m_home.path() + "/site";
+        WriteFile(m_site + "/index.htm", "<html>home</html>\n");
+        WriteFile(m_site + "/style.css", "body { color: black }\n");
+        WriteFile(m_site + "/name with space.htm", "spaces travel too\n");
+        WriteFile(m_site + "/sub/page.htm", "<html>page</html>\n");
         std::string clip(256 * 1024, '\0');
         for (std::size_t i = 0; i < clip.size(); ++i)
             clip[i] = static_cast<char>((i * 2654435761u) >> 13);
-        WriteFile(site_ + "/media/clip.mp4", clip);
-        knownHosts_ = home_.path() + "/known_hosts";
-        if (sftp_)
-            WriteFile(knownHosts_, sftp_->knownHostsLine());
+        WriteFile(m_site + "/media/clip.mp4", clip);
+        m_knownHosts = m_home.path() + "/known_hosts";
+        if (m_sftp)
+            WriteFile(m_knownHosts, m_sftp->knownHostsLine());
     }
 
     std::vector<std::string> protocolOptions() const
     {
         switch (GetParam()) {
         case Kind::Sftp:
-            return {"--key-file", sftp_->clientKey(), "--known-hosts", knownHosts_};
+            return {"--key-file", m_sftp->clientKey(), "--known-hosts", m_knownHosts};
         case Kind::Ftps:
-            return {"--tls-pin", static_cast<FtpServer&>(*server_).pin()};
+            return {"--tls-pin", static_cast<FtpServer&>(*m_server).pin()};
         case Kind::Ftp:
             return {};
         case Kind::S3:
-            return {"--endpoint", static_cast<S3Server&>(*server_).endpoint()};
+            return {"--endpoint", static_cast<S3Server&>(*m_server).endpoint()};
         }
         return {};
     }
@@ -120,13 +120,13 @@ protected:
     CommandResult publish(const std::vector<std::string>& extra = {}, const std::string& url = {},
                           std::vector<std::string> options = {}) const
     {
-        std::vector<std::string> argv = {KESTRUNE_CLI, "publish", site_, "--to",
-                                         url.empty() ? server_->url(kName) : url};
+        std::vector<std::string> argv = {KESTRUNE_CLI, "publish", m_site, "--to",
+                                         url.empty() ? m_server->url(kName) : url};
         if (options.empty())
             options = protocolOptions();
         argv.insert(argv.end(), options.begin(), options.end());
         argv.insert(argv.end(), extra.begin(), extra.end());
-        return RunCommand(argv, {"HOME=" + home_.path(), "KESTRUNE_PUBLISH_PASSWORD=" + server_->password(),
+        return RunCommand(argv, {"HOME=" + m_home.path(), "KESTRUNE_PUBLISH_PASSWORD=" + m_server->password(),
                                  "SSH_AUTH_SOCK", "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "XDG_CACHE_HOME"});
     }
 
@@ -134,17 +134,17 @@ protected:
     {
         PublishOptions options;
         res::Message error;
-        options.siteFolder = site_;
-        options.destination = *ParseDestination(server_->url(kName), error);
+        options.siteFolder = m_site;
+        options.destination = *ParseDestination(m_server->url(kName), error);
         if (GetParam() == Kind::S3)
-            options.destination.endpoint = static_cast<S3Server&>(*server_).endpoint();
-        options.credentials.password = server_->password();
-        if (sftp_) {
-            options.credentials.keyFile = sftp_->clientKey();
-            options.credentials.knownHostsFile = knownHosts_;
+            options.destination.endpoint = static_cast<S3Server&>(*m_server).endpoint();
+        options.credentials.password = m_server->password();
+        if (m_sftp) {
+            options.credentials.keyFile = m_sftp->clientKey();
+            options.credentials.knownHostsFile = m_knownHosts;
         }
         if (GetParam() == Kind::Ftps)
-            options.credentials.tlsPin = static_cast<FtpServer&>(*server_).pin();
+            options.credentials.tlsPin = static_cast<FtpServer&>(*m_server).pin();
         options.retryDelays = {std::chrono::milliseconds(100), std::chrono::milliseconds(300)};
         return options;
     }
@@ -153,12 +153,12 @@ protected:
     // no temporary file, no note of an unfinished run.
     void expectServerHoldsSite(const std::map<std::string, std::string>& extra = {}) const
     {
-        std::map<std::string, std::string> remote = server_->files(kName);
+        std::map<std::string, std::string> remote = m_server->files(kName);
         ASSERT_TRUE(remote.count(kManifestName)) << "no publish record on the server";
         const std::optional<Manifest> record = ParseManifest(remote[kManifestName]);
         ASSERT_TRUE(record.has_value()) << remote[kManifestName];
         remote.erase(kManifestName);
-        std::map<std::string, std::string> expected = FilesUnder(site_);
+        std::map<std::string, std::string> expected = FilesUnder(m_site);
         for (const auto& [path, bytes] : extra)
             expected[path] = bytes;
         EXPECT_EQ(remote, expected);
@@ -171,11 +171,11 @@ protected:
     }
 
     static constexpr char kName[] = "www";
-    TempFolder home_;
-    std::string site_;
-    std::string knownHosts_;
-    std::unique_ptr<Server> server_;
-    SftpServer* sftp_ = nullptr;
+    TempDir m_home;
+    std::string m_site;
+    std::string m_knownHosts;
+    std::unique_ptr<Server> m_server;
+    SftpServer* m_sftp = nullptr;
 };
 
 TEST_P(PublishServerTest, FirstPublishSendsAllSecondNothingThenOnlyTheChangedFile)
@@ -184,36 +184,36 @@ TEST_P(PublishServerTest, FirstPublishSendsAllSecondNothingThenOnlyTheChangedFil
     EXPECT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_THAT(dry.out, HasSubstr("upload: media/clip.mp4"));
     EXPECT_THAT(dry.out, HasSubstr("first publish: 5 to upload"));
-    EXPECT_TRUE(server_->files(kName).empty()) << "a dry run changed the server";
+    EXPECT_TRUE(m_server->files(kName).empty()) << "a dry run changed the server";
 
     CommandResult first = publish();
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_THAT(first.out, HasSubstr("published: 5 uploaded"));
     expectServerHoldsSite();
 
-    const std::string record = server_->files(kName)[kManifestName];
+    const std::string record = m_server->files(kName)[kManifestName];
     CommandResult second = publish();
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_THAT(second.out, HasSubstr("0 to upload (0 bytes), 5 unchanged"));
     expectServerHoldsSite();
 
-    WriteFile(site_ + "/sub/page.htm", "<html>page, second edition</html>\n");
+    WriteFile(m_site + "/sub/page.htm", "<html>page, second edition</html>\n");
     CommandResult third = publish();
     ASSERT_EQ(third.exitCode, 0) << third.err;
     EXPECT_THAT(third.out, HasSubstr("1 to upload"));
     EXPECT_THAT(third.out, HasSubstr("published: 1 uploaded"));
     expectServerHoldsSite();
-    EXPECT_NE(server_->files(kName)[kManifestName], record);
+    EXPECT_NE(m_server->files(kName)[kManifestName], record);
 
     // The same size and the old modification time: still a different file (the
     // local hash cache must not hide it).
     struct stat before
     {
     };
-    ASSERT_EQ(stat((site_ + "/style.css").c_str(), &before), 0);
-    WriteFile(site_ + "/style.css", "body { color: WHITE }\n");
+    ASSERT_EQ(stat((m_site + "/style.css").c_str(), &before), 0);
+    WriteFile(m_site + "/style.css", "body { color: WHITE }\n");
     const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, (site_ + "/style.css").c_str(), times, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, (m_site + "/style.css").c_str(), times, 0), 0);
     CommandResult fourth = publish();
     ASSERT_EQ(fourth.exitCode, 0) << fourth.err;
     EXPECT_THAT(fourth.out, HasSubstr("published: 1 uploaded"));
@@ -227,9 +227,9 @@ TEST_P(PublishServerTest, FirstPublishSendsAllSecondNothingThenOnlyTheChangedFil
 TEST_P(PublishServerTest, RemovedFileStaysWithoutDeleteAndGoesWithIt)
 {
     ASSERT_EQ(publish().exitCode, 0);
-    const std::string page = ReadFile(site_ + "/sub/page.htm");
-    unlink((site_ + "/sub/page.htm").c_str());
-    rmdir((site_ + "/sub").c_str());
+    const std::string page = ReadFile(m_site + "/sub/page.htm");
+    unlink((m_site + "/sub/page.htm").c_str());
+    rmdir((m_site + "/sub").c_str());
 
     CommandResult kept = publish();
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
@@ -249,7 +249,7 @@ TEST_P(PublishServerTest, RemovedFileStaysWithoutDeleteAndGoesWithIt)
         struct stat info
         {
         };
-        EXPECT_NE(stat((server_->storage(kName) + "/sub").c_str(), &info), 0) << "the emptied folder stayed";
+        EXPECT_NE(stat((m_server->storage(kName) + "/sub").c_str(), &info), 0) << "the emptied folder stayed";
     }
 }
 
@@ -258,10 +258,10 @@ TEST_P(PublishServerTest, RemovedFileStaysWithoutDeleteAndGoesWithIt)
 TEST_P(PublishServerTest, KilledHalfWayThenRunAgain)
 {
     ASSERT_EQ(publish().exitCode, 0);
-    WriteFile(site_ + "/index.htm", "<html>home, second edition</html>\n");
-    WriteFile(site_ + "/media/clip.mp4", std::string(300 * 1024, 'v'));
-    WriteFile(site_ + "/media/new.htm", "new\n");
-    WriteFile(site_ + "/sub/page.htm", "<html>page, second edition</html>\n");
+    WriteFile(m_site + "/index.htm", "<html>home, second edition</html>\n");
+    WriteFile(m_site + "/media/clip.mp4", std::string(300 * 1024, 'v'));
+    WriteFile(m_site + "/media/new.htm", "new\n");
+    WriteFile(m_site + "/sub/page.htm", "<html>page, second edition</html>\n");
 
     const pid_t child = fork();
     if (child == 0) {
@@ -289,8 +289,8 @@ TEST_P(PublishServerTest, KilledHalfWayThenRunAgain)
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run finished before it could be killed";
-    EXPECT_TRUE(server_->files(kName).count(kPendingName)) << "no note of the unfinished run";
-    EXPECT_EQ(server_->files(kName)["index.htm"], ReadFile(site_ + "/index.htm")) << "sent before the kill";
+    EXPECT_TRUE(m_server->files(kName).count(kPendingName)) << "no note of the unfinished run";
+    EXPECT_EQ(m_server->files(kName)["index.htm"], ReadFile(m_site + "/index.htm")) << "sent before the kill";
 
     CommandResult again = publish();
     ASSERT_EQ(again.exitCode, 0) << again.err;
@@ -303,12 +303,12 @@ TEST_P(PublishServerTest, WrongPasswordFailsAndChangesNothing)
     std::vector<std::string> options;
     switch (GetParam()) {
     case Kind::Sftp: // no key: the password must do, and it is wrong
-        url = server_->url(kName);
-        options = {"--known-hosts", knownHosts_};
+        url = m_server->url(kName);
+        options = {"--known-hosts", m_knownHosts};
         break;
     case Kind::Ftps:
     case Kind::Ftp:
-        url = static_cast<FtpServer&>(*server_).urlWithUser("nobody", kName);
+        url = static_cast<FtpServer&>(*m_server).urlWithUser("nobody", kName);
         options = protocolOptions();
         break;
     case Kind::S3: // s3rver checks the key id only
@@ -316,15 +316,15 @@ TEST_P(PublishServerTest, WrongPasswordFailsAndChangesNothing)
         options = protocolOptions();
         break;
     }
-    std::vector<std::string> argv = {KESTRUNE_CLI, "publish", site_, "--to", url};
+    std::vector<std::string> argv = {KESTRUNE_CLI, "publish", m_site, "--to", url};
     argv.insert(argv.end(), options.begin(), options.end());
     const CommandResult result =
-        RunCommand(argv, {"HOME=" + home_.path(), "KESTRUNE_PUBLISH_PASSWORD=wrong-password", "SSH_AUTH_SOCK"});
+        RunCommand(argv, {"HOME=" + m_home.path(), "KESTRUNE_PUBLISH_PASSWORD=wrong-password", "SSH_AUTH_SOCK"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("login to"));
     EXPECT_THAT(result.err, HasSubstr("failed"));
     EXPECT_THAT(result.err, ::testing::Not(HasSubstr("wrong-password")));
-    EXPECT_TRUE(server_->files(kName).empty());
+    EXPECT_TRUE(m_server->files(kName).empty());
 }
 
 // A file on the server that the login may not replace: the run fails naming it and
@@ -335,10 +335,10 @@ TEST_P(PublishServerTest, RemoteFileThatCannotBeReplaced)
     if (GetParam() == Kind::S3)
         GTEST_SKIP() << "the S3 test server has no per-object permissions";
     ASSERT_EQ(publish().exitCode, 0);
-    const std::string record = server_->files(kName)[kManifestName];
-    WriteFile(site_ + "/sub/page.htm", "<html>page, second edition</html>\n");
-    WriteFile(site_ + "/index.htm", "<html>home, second edition</html>\n");
-    const std::string locked = server_->storage(kName) + "/sub";
+    const std::string record = m_server->files(kName)[kManifestName];
+    WriteFile(m_site + "/sub/page.htm", "<html>page, second edition</html>\n");
+    WriteFile(m_site + "/index.htm", "<html>home, second edition</html>\n");
+    const std::string locked = m_server->storage(kName) + "/sub";
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
 
     CommandResult blocked = publish();
@@ -346,9 +346,9 @@ TEST_P(PublishServerTest, RemoteFileThatCannotBeReplaced)
     EXPECT_THAT(blocked.err, HasSubstr("1 of 2 files could not be published"));
     EXPECT_THAT(blocked.err, HasSubstr("sub/page.htm: "));
     EXPECT_THAT(blocked.err, GetParam() == Kind::Sftp ? HasSubstr("Permission denied") : HasSubstr("553"));
-    std::map<std::string, std::string> remote = server_->files(kName);
+    std::map<std::string, std::string> remote = m_server->files(kName);
     EXPECT_EQ(remote["sub/page.htm"], "<html>page</html>\n");
-    EXPECT_EQ(remote["index.htm"], ReadFile(site_ + "/index.htm"));
+    EXPECT_EQ(remote["index.htm"], ReadFile(m_site + "/index.htm"));
     EXPECT_EQ(remote[kManifestName], record);
 
     ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
@@ -368,7 +368,7 @@ TEST_P(PublishServerTest, LostConnectionIsRetried)
     reporter.onProgress = [&](const PublishProgress& p) {
         if (!dropped && p.phase == PublishProgress::Phase::Uploading && p.file == "name with space.htm") {
             dropped = true;
-            server_->dropConnections();
+            m_server->dropConnections();
         }
     };
     const PublishResult result = Publish(coreOptions(), reporter);
@@ -384,19 +384,19 @@ TEST_P(PublishServerTest, LinksLeadingOutsideTheSiteAreListedAndNeverSent)
 {
     if (GetParam() != Kind::Sftp)
         GTEST_SKIP() << "the site is read the same way for every protocol";
-    WriteFile(home_.path() + "/secret.txt", "not for the web\n");
-    ASSERT_EQ(symlink((home_.path() + "/secret.txt").c_str(), (site_ + "/leak.txt").c_str()), 0);
-    ASSERT_EQ(symlink("../../secret.txt", (site_ + "/sub/leak2.txt").c_str()), 0);
-    ASSERT_EQ(symlink("index.htm", (site_ + "/home.htm").c_str()), 0);
+    WriteFile(m_home.path() + "/secret.txt", "not for the web\n");
+    ASSERT_EQ(symlink((m_home.path() + "/secret.txt").c_str(), (m_site + "/leak.txt").c_str()), 0);
+    ASSERT_EQ(symlink("../../secret.txt", (m_site + "/sub/leak2.txt").c_str()), 0);
+    ASSERT_EQ(symlink("index.htm", (m_site + "/home.htm").c_str()), 0);
 
     CommandResult result = publish();
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_THAT(result.err, HasSubstr("2 links lead outside the site folder and are not published: leak.txt, "
                                       "sub/leak2.txt"));
-    std::map<std::string, std::string> remote = server_->files(kName);
+    std::map<std::string, std::string> remote = m_server->files(kName);
     EXPECT_FALSE(remote.count("leak.txt"));
     EXPECT_FALSE(remote.count("sub/leak2.txt"));
-    EXPECT_EQ(remote["home.htm"], ReadFile(site_ + "/index.htm"));
+    EXPECT_EQ(remote["home.htm"], ReadFile(m_site + "/index.htm"));
 }
 
 // A note of an unfinished run found on the server (as anyone who can write there could
@@ -406,7 +406,7 @@ TEST_P(PublishServerTest, PendingNoteRemovesNothingWithoutDeleteAndConsent)
     if (GetParam() != Kind::Sftp)
         GTEST_SKIP() << "the note is read the same way for every protocol";
     ASSERT_EQ(publish().exitCode, 0);
-    const std::string storage = server_->storage(kName);
+    const std::string storage = m_server->storage(kName);
     WriteFile(storage + "/precious.htm", "the server's own page\n");
     WriteFile(storage + "/" + kPendingName, SerializePending({"precious.htm", "index.htm"}));
     chmod((storage + "/" + kPendingName).c_str(), 0666);
@@ -414,14 +414,14 @@ TEST_P(PublishServerTest, PendingNoteRemovesNothingWithoutDeleteAndConsent)
     CommandResult kept = publish();
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
     EXPECT_THAT(kept.out, HasSubstr("published: 1 uploaded")) << "the noted site file is sent again";
-    std::map<std::string, std::string> remote = server_->files(kName);
+    std::map<std::string, std::string> remote = m_server->files(kName);
     EXPECT_EQ(remote["precious.htm"], "the server's own page\n");
     EXPECT_FALSE(remote.count(kPendingName)) << "the note is done with";
 
     WriteFile(storage + "/" + kPendingName, SerializePending({"precious.htm"}));
     CommandResult refused = publish({"--delete"});
     EXPECT_EQ(refused.exitCode, 2) << "no terminal to confirm on and no --yes";
-    EXPECT_EQ(server_->files(kName)["precious.htm"], "the server's own page\n");
+    EXPECT_EQ(m_server->files(kName)["precious.htm"], "the server's own page\n");
 
     CommandResult removed = publish({"--delete", "--yes"});
     ASSERT_EQ(removed.exitCode, 0) << removed.err;
@@ -441,9 +441,9 @@ TEST_P(PublishServerTest, LostConnectionCountsTheFilesNotSent)
             gone = true;
             // The listener stopped first (no new session), the sessions killed while
             // they are still its children, then the listener gone for good.
-            kill(server_->pid(), SIGSTOP);
-            server_->dropConnections();
-            kill(server_->pid(), SIGKILL);
+            kill(m_server->pid(), SIGSTOP);
+            m_server->dropConnections();
+            kill(m_server->pid(), SIGKILL);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     };
@@ -474,46 +474,46 @@ class TrustTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        site_ = home_.path() + "/site";
-        WriteFile(site_ + "/index.htm", "<html>home</html>\n");
-        knownHosts_ = home_.path() + "/known_hosts";
+        m_site = m_home.path() + "/site";
+        WriteFile(m_site + "/index.htm", "<html>home</html>\n");
+        m_knownHosts = m_home.path() + "/known_hosts";
     }
     CommandResult publish(const std::string& url, const std::vector<std::string>& options,
                           const std::string& password = {}) const
     {
-        std::vector<std::string> argv = {KESTRUNE_CLI, "publish", site_, "--to", url};
+        std::vector<std::string> argv = {KESTRUNE_CLI, "publish", m_site, "--to", url};
         argv.insert(argv.end(), options.begin(), options.end());
-        return RunCommand(
-            argv, {"HOME=" + home_.path(), "KESTRUNE_PUBLISH_PASSWORD=" + password, "SSH_AUTH_SOCK", "XDG_CACHE_HOME"});
+        return RunCommand(argv, {"HOME=" + m_home.path(), "KESTRUNE_PUBLISH_PASSWORD=" + password, "SSH_AUTH_SOCK",
+                                 "XDG_CACHE_HOME"});
     }
-    TempFolder home_;
-    std::string site_;
-    std::string knownHosts_;
+    TempDir m_home;
+    std::string m_site;
+    std::string m_knownHosts;
 };
 
 TEST_F(TrustTest, UnknownSftpHostIsTrustedOnlyWithItsFingerprint)
 {
     SftpServer server;
     ASSERT_TRUE(server.running());
-    const std::vector<std::string> login = {"--key-file", server.clientKey(), "--known-hosts", knownHosts_};
+    const std::vector<std::string> login = {"--key-file", server.clientKey(), "--known-hosts", m_knownHosts};
 
     CommandResult unknown = publish(server.url("www"), login);
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_THAT(unknown.err, HasSubstr("is not a known host"));
     EXPECT_THAT(unknown.err, HasSubstr(server.fingerprint()));
-    EXPECT_EQ(ReadFile(knownHosts_), "") << "an untrusted key was remembered";
+    EXPECT_EQ(ReadFile(m_knownHosts), "") << "an untrusted key was remembered";
     EXPECT_TRUE(server.files("www").empty());
 
     std::vector<std::string> wrong = login;
     wrong.insert(wrong.end(), {"--accept-host-key", "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"});
     EXPECT_EQ(publish(server.url("www"), wrong).exitCode, 1);
-    EXPECT_EQ(ReadFile(knownHosts_), "");
+    EXPECT_EQ(ReadFile(m_knownHosts), "");
 
     std::vector<std::string> right = login;
     right.insert(right.end(), {"--accept-host-key", server.fingerprint()});
     CommandResult trusted = publish(server.url("www"), right);
     ASSERT_EQ(trusted.exitCode, 0) << trusted.err;
-    EXPECT_EQ(ReadFile(knownHosts_), server.knownHostsLine());
+    EXPECT_EQ(ReadFile(m_knownHosts), server.knownHostsLine());
 
     // Remembered: the next run needs no answer.
     EXPECT_EQ(publish(server.url("www"), login).exitCode, 0);
@@ -523,10 +523,10 @@ TEST_F(TrustTest, ChangedSftpHostKeyIsRefused)
 {
     SftpServer server;
     ASSERT_TRUE(server.running());
-    WriteFile(knownHosts_, server.knownHostsLine());
+    WriteFile(m_knownHosts, server.knownHostsLine());
     ASSERT_TRUE(server.changeHostKey());
     const std::vector<std::string> login = {"--key-file", server.clientKey(),  "--known-hosts",
-                                            knownHosts_,  "--accept-host-key", server.fingerprint()};
+                                            m_knownHosts, "--accept-host-key", server.fingerprint()};
     CommandResult changed = publish(server.url("www"), login);
     EXPECT_EQ(changed.exitCode, 1);
     EXPECT_THAT(changed.err, HasSubstr("has changed"));
@@ -540,9 +540,9 @@ TEST_F(TrustTest, ChangedSftpHostKeyTypeIsExplained)
 {
     SftpServer server;
     ASSERT_TRUE(server.running());
-    WriteFile(knownHosts_, server.knownHostsLine());
+    WriteFile(m_knownHosts, server.knownHostsLine());
     ASSERT_TRUE(server.changeHostKey("ecdsa"));
-    const std::vector<std::string> login = {"--key-file", server.clientKey(), "--known-hosts", knownHosts_};
+    const std::vector<std::string> login = {"--key-file", server.clientKey(), "--known-hosts", m_knownHosts};
     CommandResult changed = publish(server.url("www"), login);
     EXPECT_EQ(changed.exitCode, 1);
     EXPECT_THAT(changed.err,

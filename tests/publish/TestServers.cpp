@@ -22,44 +22,11 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace kestrune::publish::test {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
-            const std::string& err)
-{
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        environment.emplace_back(*e);
-    for (const std::string& entry : env) {
-        const std::string name = entry.substr(0, entry.find('='));
-        std::erase_if(environment,
-                      [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
-        if (entry.find('=') != std::string::npos)
-            environment.push_back(entry);
-    }
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    std::freopen("/dev/null", "r", stdin);
-    std::freopen(out.c_str(), "w", stdout);
-    std::freopen(err.c_str(), "w", stderr);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : environment)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-}
 
 bool PortOpen(int port)
 {
@@ -92,40 +59,6 @@ std::map<std::string, std::string> FilesWithSuffix(const std::string& folder, co
 
 } // namespace
 
-CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env)
-{
-    TempFolder scratch;
-    const std::string out = scratch.path() + "/out";
-    const std::string err = scratch.path() + "/err";
-    const pid_t pid = Spawn(argv, env, out, err);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    CommandResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
-    return result;
-}
-
-TempFolder::TempFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "kestrune-publish-XXXXXX").string();
-    if (mkdtemp(pattern.data()))
-        path_ = pattern;
-    chmod(path_.c_str(), 0755);
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    // Tests take write permission away from folders; give it back to clean up.
-    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored))
-        if (it->is_directory(ignored))
-            chmod(it->path().c_str(), 0755);
-    fs::remove_all(path_, ignored);
-}
-
 int FreePort()
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -139,20 +72,6 @@ int FreePort()
     return ntohs(address.sin_port);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::map<std::string, std::string> FilesUnder(const std::string& folder)
 {
     std::map<std::string, std::string> files;
@@ -164,18 +83,24 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder)
     return files;
 }
 
+Server::Server()
+{
+    // The servers run as other users ("nobody", "ftp") and must reach their folders.
+    m_folder.AllowOthersThrough();
+}
+
 Server::~Server() = default;
 
 bool Server::launch(const std::vector<std::string>& argv)
 {
-    logPath_ = folder_.path() + "/server.log";
-    pid_ = Spawn(argv, {}, folder_.path() + "/server.out", logPath_);
+    m_logPath = m_folder.path() + "/server.log";
+    m_pid = kestrune::test::StartProgram(argv, {}, m_folder.path() + "/server.out", m_logPath);
     for (int i = 0; i < 300; ++i) {
-        if (PortOpen(port_))
+        if (PortOpen(m_port))
             return true;
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -186,16 +111,11 @@ bool Server::launch(const std::vector<std::string>& argv)
 
 void Server::stop()
 {
-    if (pid_ <= 0)
+    if (m_pid <= 0)
         return;
     dropConnections();
-    kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, WNOHANG);
-    pid_ = -1;
+    kestrune::test::StopProgram(m_pid);
+    m_pid = -1;
 }
 
 void Server::dropConnections()
@@ -219,7 +139,7 @@ void Server::dropConnections()
     }
     for (const auto& [child, parent] : parents) {
         for (pid_t p = parent; p > 1; p = parents.count(p) ? parents[p] : 0) {
-            if (p == pid_) {
+            if (p == m_pid) {
                 kill(child, SIGKILL);
                 break;
             }
@@ -231,7 +151,7 @@ void Server::dropConnections()
 
 SftpServer::SftpServer()
 {
-    const std::string& dir = folder_.path();
+    const std::string& dir = m_folder.path();
     Run({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", dir + "/host_key"});
     Run({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", dir + "/client_key"});
     fs::copy_file(dir + "/client_key.pub", dir + "/authorized_keys");
@@ -251,10 +171,10 @@ SftpServer::~SftpServer()
 
 bool SftpServer::start()
 {
-    const std::string& dir = folder_.path();
-    if (port_ == 0 || !running())
-        port_ = port_ ? port_ : FreePort();
-    WriteFile(dir + "/sshd_config", "Port " + std::to_string(port_) +
+    const std::string& dir = m_folder.path();
+    if (m_port == 0 || !running())
+        m_port = m_port ? m_port : FreePort();
+    WriteFile(dir + "/sshd_config", "Port " + std::to_string(m_port) +
                                         "\n"
                                         "ListenAddress 127.0.0.1\n"
                                         "HostKey " +
@@ -274,18 +194,18 @@ bool SftpServer::start()
                                         "LogLevel ERROR\n");
     if (launch({"/usr/sbin/sshd", "-D", "-e", "-f", dir + "/sshd_config"}))
         return true;
-    port_ = 0; // taken meanwhile: the next attempt picks another
+    m_port = 0; // taken meanwhile: the next attempt picks another
     return false;
 }
 
 std::string SftpServer::url(const std::string& name) const
 {
-    return "sftp://nobody@127.0.0.1:" + std::to_string(port_) + storage(name);
+    return "sftp://nobody@127.0.0.1:" + std::to_string(m_port) + storage(name);
 }
 
 std::string SftpServer::storage(const std::string& name) const
 {
-    return folder_.path() + "/remote/" + name;
+    return m_folder.path() + "/remote/" + name;
 }
 
 std::map<std::string, std::string> SftpServer::files(const std::string& name) const
@@ -295,14 +215,14 @@ std::map<std::string, std::string> SftpServer::files(const std::string& name) co
 
 std::string SftpServer::knownHostsLine() const
 {
-    std::string key = ReadFile(folder_.path() + "/host_key.pub");
+    std::string key = ReadFile(m_folder.path() + "/host_key.pub");
     key = key.substr(0, key.rfind(' ')); // drop the comment
-    return "[127.0.0.1]:" + std::to_string(port_) + " " + key + "\n";
+    return "[127.0.0.1]:" + std::to_string(m_port) + " " + key + "\n";
 }
 
 std::string SftpServer::fingerprint() const
 {
-    std::istringstream key(ReadFile(folder_.path() + "/host_key.pub"));
+    std::istringstream key(ReadFile(m_folder.path() + "/host_key.pub"));
     std::string type, blob;
     key >> type >> blob;
     std::string text = Base64(Sha256(FromBase64(blob).value_or("")));
@@ -314,7 +234,7 @@ std::string SftpServer::fingerprint() const
 bool SftpServer::changeHostKey(const std::string& type)
 {
     stop();
-    const std::string& dir = folder_.path();
+    const std::string& dir = m_folder.path();
     fs::remove(dir + "/host_key");
     fs::remove(dir + "/host_key.pub");
     Run({"/usr/bin/ssh-keygen", "-q", "-t", type, "-N", "", "-f", dir + "/host_key"});
@@ -323,9 +243,9 @@ bool SftpServer::changeHostKey(const std::string& type)
 
 // ---------------------------------------------------------------------------------
 
-FtpServer::FtpServer(bool tls, int maxBytesPerSecond) : tls_(tls)
+FtpServer::FtpServer(bool tls, int maxBytesPerSecond) : m_tls(tls)
 {
-    const std::string& dir = folder_.path();
+    const std::string& dir = m_folder.path();
     fs::create_directories(dir + "/root/site");
     fs::create_directories(dir + "/empty");
     Run({"/usr/bin/chown", "ftp", dir + "/root/site"});
@@ -333,11 +253,11 @@ FtpServer::FtpServer(bool tls, int maxBytesPerSecond) : tls_(tls)
         Run({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
              "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1"});
     for (int attempt = 0; attempt < 3; ++attempt) {
-        port_ = FreePort();
+        m_port = FreePort();
         std::string config = "listen=YES\n"
                              "listen_address=127.0.0.1\n"
                              "listen_port=" +
-                             std::to_string(port_) +
+                             std::to_string(m_port) +
                              "\n"
                              "background=NO\n"
                              "anonymous_enable=YES\n"
@@ -397,12 +317,13 @@ std::string FtpServer::url(const std::string& name) const
 
 std::string FtpServer::urlWithUser(const std::string& user, const std::string& name) const
 {
-    return std::string(tls_ ? "ftps" : "ftp") + "://" + user + "@127.0.0.1:" + std::to_string(port_) + "/site/" + name;
+    return std::string(m_tls ? "ftps" : "ftp") + "://" + user + "@127.0.0.1:" + std::to_string(m_port) + "/site/" +
+           name;
 }
 
 std::string FtpServer::storage(const std::string& name) const
 {
-    return folder_.path() + "/root/site/" + name;
+    return m_folder.path() + "/root/site/" + name;
 }
 
 std::map<std::string, std::string> FtpServer::files(const std::string& name) const
@@ -412,7 +333,7 @@ std::map<std::string, std::string> FtpServer::files(const std::string& name) con
 
 std::string FtpServer::pin() const
 {
-    std::FILE* file = std::fopen((folder_.path() + "/cert.pem").c_str(), "r");
+    std::FILE* file = std::fopen((m_folder.path() + "/cert.pem").c_str(), "r");
     if (!file)
         return {};
     X509* cert = PEM_read_X509(file, nullptr, nullptr, nullptr);
@@ -451,11 +372,11 @@ S3Server::S3Server()
 {
     if (!available())
         return;
-    fs::create_directories(folder_.path() + "/data");
+    fs::create_directories(m_folder.path() + "/data");
     for (int attempt = 0; attempt < 3; ++attempt) {
-        port_ = FreePort();
-        if (launch({NodeProgram(), kS3rver, "--directory", folder_.path() + "/data", "--address", "127.0.0.1", "--port",
-                    std::to_string(port_), "--silent", "--configure-bucket", kBucket}))
+        m_port = FreePort();
+        if (launch({NodeProgram(), kS3rver, "--directory", m_folder.path() + "/data", "--address", "127.0.0.1",
+                    "--port", std::to_string(m_port), "--silent", "--configure-bucket", kBucket}))
             break;
     }
 }
@@ -472,12 +393,12 @@ std::string S3Server::url(const std::string& name) const
 
 std::string S3Server::endpoint() const
 {
-    return "http://127.0.0.1:" + std::to_string(port_);
+    return "http://127.0.0.1:" + std::to_string(m_port);
 }
 
 std::string S3Server::storage(const std::string& name) const
 {
-    return folder_.path() + "/data/" + kBucket + "/" + name;
+    return m_folder.path() + "/data/" + kBucket + "/" + name;
 }
 
 std::map<std::string, std::string> S3Server::files(const std::string& name) const

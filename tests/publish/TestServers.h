@@ -11,6 +11,9 @@
 //   S3Server:   s3rver from npm (tests/publish/node_modules, installed by
 //               scripts/setup-debian), one bucket.
 
+#include "support/Files.h"
+#include "support/Process.h"
+
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -18,41 +21,25 @@
 
 namespace kestrune::publish::test {
 
-struct CommandResult
+// Commands without a shell and temporary folders come from the shared test support.
+using CommandResult = kestrune::test::ChildRun;
+using kestrune::test::ReadFile;
+using kestrune::test::TempDir;
+using kestrune::test::WriteFile;
+
+inline CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
 {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs argv without a shell; env entries "NAME=value" are added to (or replace in)
-// the environment, "NAME" alone removes it. Standard input is /dev/null.
-CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
-
-// A temporary folder (mode 0755, so that the servers' users can pass through it),
-// removed with everything in it by the destructor.
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+    return kestrune::test::RunProgram(argv, env);
+}
 
 int FreePort();
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
 // Every regular file under folder by its '/'-separated relative path, with its bytes.
 std::map<std::string, std::string> FilesUnder(const std::string& folder);
 
 class Server
 {
 public:
+    Server();
     virtual ~Server();
     // The destination URL of a folder named name on this server.
     virtual std::string url(const std::string& name) const = 0;
@@ -64,20 +51,20 @@ public:
     virtual std::string password() const = 0;
     // Breaks every open connection; the server keeps listening.
     void dropConnections();
-    int port() const { return port_; }
-    pid_t pid() const { return pid_; }
-    bool running() const { return pid_ > 0; }
-    const std::string& log() const { return logPath_; }
+    int port() const { return m_port; }
+    pid_t pid() const { return m_pid; }
+    bool running() const { return m_pid > 0; }
+    const std::string& log() const { return m_logPath; }
 
 protected:
     // Starts argv (output to the log) and waits until the port accepts connections.
     bool launch(const std::vector<std::string>& argv);
     void stop();
 
-    TempFolder folder_;
-    int port_ = 0;
-    pid_t pid_ = -1;
-    std::string logPath_;
+    TempDir m_folder;
+    int m_port = 0;
+    pid_t m_pid = -1;
+    std::string m_logPath;
 };
 
 class SftpServer final : public Server
@@ -90,7 +77,7 @@ public:
     std::string storage(const std::string& name) const override;
     std::string password() const override { return {}; }
 
-    std::string clientKey() const { return folder_.path() + "/client_key"; }
+    std::string clientKey() const { return m_folder.path() + "/client_key"; }
     // "[127.0.0.1]:PORT ssh-ed25519 AAAA..." for a known_hosts file.
     std::string knownHostsLine() const;
     // "SHA256:..." as OpenSSH prints it.
@@ -119,7 +106,7 @@ public:
     std::string pin() const;
 
 private:
-    bool tls_;
+    bool m_tls;
 };
 
 class S3Server final : public Server

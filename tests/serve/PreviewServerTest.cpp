@@ -3,13 +3,13 @@
 
 #include "serve/PreviewServer.h"
 #include "HttpClient.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -19,12 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using serve::PreviewOptions;
 using serve::PreviewServer;
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // 256 bytes 0..255: any range is easy to tell from any other.
 std::string Pattern()
@@ -44,9 +38,7 @@ class PreviewServerTest : public ::testing::TestWithParam<PreviewOptions::Contai
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kestrune-serve-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        base = pattern;
+        base = m_folder.path();
         site = base / "site";
         WriteFile(base / "secret.txt", "secret");
         WriteFile(site / "index.htm", "<html><head><meta http-equiv=\"Content-Type\" "
@@ -70,12 +62,9 @@ protected:
         port = server.Port();
     }
 
-    void TearDown() override
-    {
-        server.Stop();
-        fs::remove_all(base);
-    }
+    void TearDown() override { server.Stop(); }
 
+    TempDir m_folder;
     fs::path base;
     fs::path site;
     PreviewServer server;
@@ -220,12 +209,12 @@ INSTANTIATE_TEST_SUITE_P(Containment, PreviewServerTest,
 
 TEST(PreviewServer, ListensOnLoopbackOnlyAndReportsATakenPort)
 {
-    char pattern[] = "/tmp/kestrune-serve-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    TempDir folder;
+    const std::string root = folder.path();
     PreviewServer first;
     std::string error;
     PreviewOptions options;
-    options.root = pattern;
+    options.root = root;
     ASSERT_TRUE(first.Start(options, error)) << error;
     EXPECT_EQ(first.Address(), "http://127.0.0.1:" + std::to_string(first.Port()) + "/");
 
@@ -234,18 +223,17 @@ TEST(PreviewServer, ListensOnLoopbackOnlyAndReportsATakenPort)
     EXPECT_FALSE(second.Start(options, error));
     EXPECT_NE(error.find("already in use"), std::string::npos) << error;
     first.Stop();
-    fs::remove_all(pattern);
 }
 
 TEST(PreviewServer, ConnectionsBeyondTheLimitAreTurnedAway)
 {
-    char pattern[] = "/tmp/kestrune-serve-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    WriteFile(fs::path(pattern) / "index.htm", "hi");
+    TempDir folder;
+    const std::string root = folder.path();
+    WriteFile(root + "index.htm", "hi");
     PreviewServer server;
     std::string error;
     PreviewOptions options;
-    options.root = pattern;
+    options.root = root;
     options.maxConnections = 2;
     // Quiet connections hold their places here for longer than the test waits.
     options.headerTimeoutSeconds = 60;
@@ -261,7 +249,6 @@ TEST(PreviewServer, ConnectionsBeyondTheLimitAreTurnedAway)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(Request(server.Port(), "GET", "/index.htm").body, "hi");
     server.Stop();
-    fs::remove_all(pattern);
 }
 
 // Clients that send their header a byte at a time are cut off after the header
@@ -344,12 +331,12 @@ TEST(PreviewServer, SlowHeadersAreCutOffAndOthersServedMeanwhile)
 
 TEST(PreviewServer, IdleOnlyWithoutOpenConnections)
 {
-    char pattern[] = "/tmp/kestrune-serve-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    TempDir folder;
+    const std::string root = folder.path();
     PreviewServer server;
     std::string error;
     PreviewOptions options;
-    options.root = pattern;
+    options.root = root;
     ASSERT_TRUE(server.Start(options, error)) << error;
     const int held = ConnectLoopback(server.Port());
     ASSERT_GE(held, 0);
@@ -359,7 +346,6 @@ TEST(PreviewServer, IdleOnlyWithoutOpenConnections)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(server.IsIdleFor(std::chrono::milliseconds(100)));
     server.Stop();
-    fs::remove_all(pattern);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "HttpClient.h"
 #include "base/Process.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using kestrune::StartDetachedReadingFirstLine;
 
 class ServeCli : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kestrune-serve-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = m_folder.path();
         fs::create_directories(dir / "site");
         std::ofstream(dir / "site" / "index.htm") << "<p>the site</p>";
     }
@@ -40,7 +38,6 @@ protected:
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, nullptr, 0);
             }
-        fs::remove_all(dir);
     }
 
     // Starts kestrune-cli serve; the port from its first line, 0 when it gave none.
@@ -71,6 +68,7 @@ protected:
         return -1;
     }
 
+    TempDir m_folder;
     fs::path dir;
     pid_t pid = -1;
     std::vector<pid_t> started;
