@@ -19,22 +19,27 @@ std::string Sha256(std::string_view bytes)
     return std::string(reinterpret_cast<const char*>(out), length);
 }
 
-std::string HmacSha256(std::string_view key, std::string_view message)
+namespace {
+
+std::string Hmac(const EVP_MD* digest, std::string_view key, std::string_view message)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
+    HMAC(digest, key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
          message.size(), out, &length);
     return std::string(reinterpret_cast<const char*>(out), length);
 }
 
+} // namespace
+
+std::string HmacSha256(std::string_view key, std::string_view message)
+{
+    return Hmac(EVP_sha256(), key, message);
+}
+
 std::string HmacSha1(std::string_view key, std::string_view message)
 {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
-         message.size(), out, &length);
-    return std::string(reinterpret_cast<const char*>(out), length);
+    return Hmac(EVP_sha1(), key, message);
 }
 
 std::optional<FileDigest> DigestFile(const std::string& path)

@@ -31,9 +31,18 @@ std::optional<nlohmann::json> ParseEnvelope(std::string_view bytes, const char* 
     return document;
 }
 
-} // namespace
-
-namespace {
+// The "files" object of a record, when every name in it is a safe relative path and
+// every entry an object; null otherwise, and the whole record is refused.
+const nlohmann::json* FileEntries(const nlohmann::json& document)
+{
+    const auto files = document.find("files");
+    if (files == document.end() || !files->is_object())
+        return nullptr;
+    for (const auto& [path, entry] : files->items())
+        if (!IsSafeRelativePath(path) || !entry.is_object())
+            return nullptr;
+    return &*files;
+}
 
 } // namespace
 
@@ -66,13 +75,11 @@ std::optional<Manifest> ParseManifest(std::string_view bytes)
     const std::optional<nlohmann::json> document = ParseEnvelope(bytes, kManifestFormat);
     if (!document)
         return std::nullopt;
-    const auto files = document->find("files");
-    if (files == document->end() || !files->is_object())
+    const nlohmann::json* files = FileEntries(*document);
+    if (!files)
         return std::nullopt;
     Manifest manifest;
     for (const auto& [path, entry] : files->items()) {
-        if (!IsSafeRelativePath(path) || !entry.is_object())
-            return std::nullopt;
         const auto size = entry.find("size");
         const auto sha = entry.find("sha256");
         if (size == entry.end() || !size->is_number_unsigned())
@@ -122,13 +129,11 @@ std::optional<HashCache> ParseHashCache(std::string_view bytes)
     const std::optional<nlohmann::json> document = ParseEnvelope(bytes, kHashCacheFormat);
     if (!document)
         return std::nullopt;
-    const auto files = document->find("files");
-    if (files == document->end() || !files->is_object())
+    const nlohmann::json* files = FileEntries(*document);
+    if (!files)
         return std::nullopt;
     HashCache cache;
     for (const auto& [path, entry] : files->items()) {
-        if (!IsSafeRelativePath(path) || !entry.is_object())
-            return std::nullopt;
         const auto device = entry.find("device");
         const auto size = entry.find("size");
         const auto inode = entry.find("inode");

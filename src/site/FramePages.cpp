@@ -5,6 +5,7 @@
 #include "project/Project.h"
 #include "site/SiteNames.h"
 #include "site/TemplateCatalogue.h"
+#include "site/TemplateMarkers.h"
 #include "site/TemplateText.h"
 
 #include <vector>
@@ -14,16 +15,10 @@ namespace sitewriter {
 namespace {
 
 constexpr const char* kHomeButtonText = "_INSERT_HOME_BUTTON_TEXT_";
-constexpr const char* kGetFlashBegin = "_GET_FLASH_BUTTON_BLOCK_BEGIN_";
-constexpr const char* kGetFlashEnd = "_GET_FLASH_BUTTON_BLOCK_END_";
 constexpr const char* kGetFlashText = "_INSERT_GET_FLASH_PLAYER_TEXT_";
-constexpr const char* kButtonBegin = "_BUTTON_BLOCK_BEGIN_";
-constexpr const char* kButtonEnd = "_BUTTON_BLOCK_END_";
 constexpr const char* kVideoPageFileName = "_INSERT_VIDEO_PAGE_FILENAME_";
 constexpr const char* kVideoTitle = "_INSERT_VIDEO_TITLE_";
 constexpr const char* kTopTitle = "_INSERT_TOP_TITLE_";
-constexpr const char* kImageBegin = "_IMAGE_BLOCK_BEGIN_";
-constexpr const char* kImageEnd = "_IMAGE_BLOCK_END_";
 constexpr const char* kImageFileName = "_INSERT_IMAGE_FILE_NAME_";
 constexpr const char* kTitleText = "_INSERT_TITLE_TEXT_";
 constexpr const char* kDescriptionText = "_INSERT_DESCRIPTION_TEXT_";

@@ -5,6 +5,7 @@
 #include "res/StringTable.h"
 #include "site/SiteNames.h"
 #include "site/SiteWriterParts.h"
+#include "site/TemplateMarkers.h"
 #include "site/TemplateText.h"
 
 #include <utility>
@@ -13,16 +14,17 @@
 namespace kestrune {
 namespace {
 
-constexpr const char* kButtonBegin = "_BUTTON_BLOCK_BEGIN_";
-constexpr const char* kButtonEnd = "_BUTTON_BLOCK_END_";
-constexpr const char* kGetFlashBegin = "_GET_FLASH_BUTTON_BLOCK_BEGIN_";
-constexpr const char* kGetFlashEnd = "_GET_FLASH_BUTTON_BLOCK_END_";
+using sitewriter::kButtonBegin;
+using sitewriter::kButtonEnd;
+using sitewriter::kGetFlashBegin;
+using sitewriter::kGetFlashEnd;
+using sitewriter::kImageBegin;
+using sitewriter::kImageEnd;
+
 constexpr const char* kHomeBegin = "_HOME_BLOCK_BEGIN_";
 constexpr const char* kHomeEnd = "_HOME_BLOCK_END_";
 constexpr const char* kVideoBegin = "_VIDEO_BLOCK_BEGIN_";
 constexpr const char* kVideoEnd = "_VIDEO_BLOCK_END_";
-constexpr const char* kImageBegin = "_IMAGE_BLOCK_BEGIN_";
-constexpr const char* kImageEnd = "_IMAGE_BLOCK_END_";
 constexpr const char* kPlayerBegin = "_PLAYER_BEGIN_";
 constexpr const char* kPlayerEnd = "_PLAYER_END_";
 // Where the expanded menu goes; our own name, filled in the same pass as the rest.

@@ -9,6 +9,7 @@
 #include "project/Project.h"
 #include "site/PageLayout.h"
 #include "site/SiteNames.h"
+#include "site/TemplateMarkers.h"
 #include "site/TemplateText.h"
 
 #include <algorithm>
@@ -25,7 +26,6 @@ constexpr const char* kPlayerHeight = "_INSERT_PLAYER_HEIGHT_";
 constexpr const char* kVideoWidth = "_INSERT_VIDEO_WIDTH_";
 constexpr const char* kVideoHeight = "_INSERT_VIDEO_HEIGHT_";
 constexpr const char* kVideoFileName = "_INSERT_VIDEO_FILE_NAME_";
-constexpr const char* kPlayableFileName = "_INSERT_PLAYABLE_FILE_NAME_";
 constexpr const char* kPosterFileName = "_INSERT_POSTER_FILE_NAME_";
 constexpr const char* kPlayableBegin = "_PLAYABLE_BLOCK_BEGIN_";
 constexpr const char* kPlayableEnd = "_PLAYABLE_BLOCK_END_";
@@ -33,7 +33,6 @@ constexpr const char* kOriginalBegin = "_ORIGINAL_PLAYER_BLOCK_BEGIN_";
 constexpr const char* kOriginalEnd = "_ORIGINAL_PLAYER_BLOCK_END_";
 constexpr const char* kDownloadBegin = "_DOWNLOAD_BLOCK_BEGIN_";
 constexpr const char* kDownloadEnd = "_DOWNLOAD_BLOCK_END_";
-constexpr const char* kControlBar = "ctrlbar.swf";
 
 // Media Player's control bar below the picture.
 constexpr int kMediaPlayerControlsHeight = 46;

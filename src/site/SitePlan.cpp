@@ -9,6 +9,7 @@
 #include "convert/PlayableDecision.h"
 #include "project/Project.h"
 #include "site/TemplateCatalogue.h"
+#include "site/TemplateMarkers.h"
 #include "site/TemplateText.h"
 
 #include <algorithm>
@@ -16,9 +17,6 @@
 namespace kestrune {
 namespace sitewriter {
 namespace {
-
-constexpr const char* kControlBar = "ctrlbar.swf";
-constexpr const char* kPlayableFileName = "_INSERT_PLAYABLE_FILE_NAME_";
 
 // A conversion weighs this much per byte of its source in the run's work, against one
 // per byte copied: converting takes some hundred times longer than copying (measured
