@@ -2,13 +2,13 @@
 
 #include "base/TextFormat.h"
 
-#include <array>
 #include <utility>
 
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 117> kStrings{{
+// Sized by its entries, so that adding a text touches only its own line.
+constexpr std::pair<int, std::string_view> kStrings[] = {
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -55,6 +55,9 @@ constexpr std::array<std::pair<int, std::string_view>, 117> kStrings{{
     {158, "Stopping..."},
     {160, "Only video files can be added to the list (AVI, WMV, SWF, GIF, MP4, M4V, MOV, 3GP, MKV and WebM), "
           "not folders or other files. These were not added:\n%s"},
+    {161, "'%s' is a folder, not a video file.\nPlease choose the video file itself before continuing."},
+    {162, "The web site could not be created. The files and folders this run had added to '%s' were removed; "
+          "what was there before was left in place."},
     {170, "'%s' is not a Kestrune project."},
     {171, "The help file '%s' could not be opened."},
     {172, "The web site is ready in '%s'."},
@@ -142,7 +145,7 @@ constexpr std::array<std::pair<int, std::string_view>, 117> kStrings{{
     {283, "This browser cannot play this video here."},
     {284, "Download the video"},
     {285, "These subtitle files could not be read and were left out; their videos play without them:\n%s"},
-}};
+};
 
 } // namespace
 

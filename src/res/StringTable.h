@@ -126,6 +126,8 @@ enum StringId : int
     IDS_BAD_SUBTITLES = 285,
     // Texts the wizard shows beyond the first release's table.
     IDS_NOT_VIDEO_FILES = 160,
+    IDS_VIDEO_IS_FOLDER = 161,
+    IDS_BUILD_UNDONE = 162,
     IDS_NOT_A_PROJECT = 170,
     IDS_HELP_NOT_OPENED = 171,
     IDS_SITE_READY = 172,

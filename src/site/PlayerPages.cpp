@@ -237,7 +237,9 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
         page.videoFile = project.GetVideoFile(i);
         page.source = MakeSeparatorsNative(page.videoFile);
         if (!FileExists(page.source)) {
-            reporter.ShowMessage(res::IDS_VIDEO_NOT_FOUND, page.videoFile, MessageIcon::Error);
+            // A folder of a video's name is there, so "could not be found" would mislead.
+            reporter.ShowMessage(FolderExists(page.source) ? res::IDS_VIDEO_IS_FOLDER : res::IDS_VIDEO_NOT_FOUND,
+                                 page.videoFile, MessageIcon::Error);
             return false;
         }
         page.copyName = MakeVideoCopyName(page.source, i);
