@@ -111,9 +111,9 @@ std::string FillPlayerPage(const PlayerPage& page, bool playable, const Project&
                       {"_INSERT_PLAYER_TITLE_", EscapeHtml(title)},
                       {"_INSERT_PAGE_TITLE_", EscapeHtml(PageTitleText(title, project.TitleText))},
                       {"_INSERT_CAPTION_TRACKS_", ""},
-                      {"_INSERT_DOWNLOAD_ORIGINAL_TEXT_", EscapeHtml(reporter.stringText(res::IDS_DOWNLOAD_ORIGINAL))},
-                      {"_INSERT_DOWNLOAD_VIDEO_TEXT_", EscapeHtml(reporter.stringText(res::IDS_DOWNLOAD_VIDEO))},
-                      {"_INSERT_CANNOT_PLAY_TEXT_", EscapeHtml(reporter.stringText(res::IDS_CANNOT_PLAY_HERE))}});
+                      {"_INSERT_DOWNLOAD_ORIGINAL_TEXT_", EscapeHtml(reporter.StringText(res::IDS_DOWNLOAD_ORIGINAL))},
+                      {"_INSERT_DOWNLOAD_VIDEO_TEXT_", EscapeHtml(reporter.StringText(res::IDS_DOWNLOAD_VIDEO))},
+                      {"_INSERT_CANNOT_PLAY_TEXT_", EscapeHtml(reporter.StringText(res::IDS_CANNOT_PLAY_HERE))}});
     return text;
 }
 

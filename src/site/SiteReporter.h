@@ -73,7 +73,7 @@ public:
 
     // The text of a string id that goes into pages ("Home", "Get Flash Player"). The
     // wizard answers from its language module; the built-in table otherwise.
-    virtual std::string stringText(res::StringId stringId) const { return std::string(res::BuiltInString(stringId)); }
+    virtual std::string StringText(res::StringId stringId) const { return std::string(res::BuiltInString(stringId)); }
 };
 
 } // namespace kestrune

@@ -13,13 +13,11 @@
 
 #include "res/StringTable.h"
 #include "ui/HelpViewer.h"
+#include "ui/Prompter.h"
 #include "ui/Resources.h"
 #include "wizard/BuildHelpers.h"
-#include "wizard/Prompter.h"
 
 namespace kestrune {
-
-using wizard::ToQ;
 
 QString FormatBytes(std::uint64_t bytes)
 {
@@ -34,19 +32,6 @@ QString FormatBytes(std::uint64_t bytes)
 }
 
 namespace {
-
-// The text of a string id with each "%s" in turn replaced by the next argument.
-QString Filled(int stringId, std::initializer_list<QString> args)
-{
-    QString text = LoadResString(stringId);
-    for (const QString& arg : args) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"));
-        if (at < 0)
-            break;
-        text.replace(at, 2, arg);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -84,16 +69,16 @@ void ProgressWindow::SetStep(const CopyProgress& step)
     switch (stopping ? BuildStep::Copy : step.step) {
     case BuildStep::Copy:
         if (!stopping)
-            m_file->setText(Filled(res::IDS_COPYING_FILE, {file}));
+            m_file->setText(FormatResString(res::IDS_COPYING_FILE, {file}));
         break;
     case BuildStep::Convert:
-        m_file->setText(Filled(res::IDS_CONVERTING_FILE, {file}));
+        m_file->setText(FormatResString(res::IDS_CONVERTING_FILE, {file}));
         break;
     case BuildStep::Poster:
-        m_file->setText(Filled(res::IDS_TAKING_POSTER, {file}));
+        m_file->setText(FormatResString(res::IDS_TAKING_POSTER, {file}));
         break;
     }
-    m_bytes->setText(Filled(res::IDS_BYTES_OF, {FormatBytes(step.bytesDone), FormatBytes(step.bytesTotal)}));
+    m_bytes->setText(FormatResString(res::IDS_BYTES_OF, {FormatBytes(step.bytesDone), FormatBytes(step.bytesTotal)}));
     // The bar covers the whole run, conversions included, when the engine measures it.
     const std::uint64_t total = step.workTotal ? step.workTotal : step.bytesTotal ? step.bytesTotal : 1;
     const std::uint64_t done = std::min(step.workTotal ? step.workDone : step.bytesDone, total);
@@ -106,7 +91,7 @@ void ProgressWindow::SetStep(const CopyProgress& step)
     const double elapsed = static_cast<double>(m_clock.elapsed()) / 1000.0;
     if (fraction >= 0.02 && fraction < 1 && elapsed >= 2) {
         const QString left = TimeLeft(elapsed * (1 - fraction) / fraction);
-        m_timeLeft->setText(left.isEmpty() ? QString() : Filled(res::IDS_TIME_LEFT, {left}));
+        m_timeLeft->setText(left.isEmpty() ? QString() : FormatResString(res::IDS_TIME_LEFT, {left}));
     } else if (fraction >= 1) {
         m_timeLeft->clear();
     }

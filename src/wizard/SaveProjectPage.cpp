@@ -14,10 +14,7 @@ namespace ctl = res::ctl;
 namespace ids = res::ctl::save_project;
 namespace dlg = res::dlg;
 
-using wizard::FromQ;
-using wizard::ToQ;
-
-SaveProjectPage::SaveProjectPage(Project& project, wizard::Prompter& prompter, QWidget* parent)
+SaveProjectPage::SaveProjectPage(Project& project, Prompter& prompter, QWidget* parent)
     : WizardPage(dlg::kSaveProjectPage, res::IDS_TAB_SAVE_PROJECT, project, prompter, parent)
 {
     SetUpPage(ctl::page::kTab, {}, {ctl::page::kSidePicture, ids::kNote});
@@ -31,8 +28,8 @@ void SaveProjectPage::OnSave()
     if (path.isEmpty() || !m_wizard)
         return;
     if (!m_wizard->WriteProject(FromQ(path)))
-        m_prompter.Message(this, res::IDS_FILE_WRITE_ERROR, wizard::FormatResString(res::IDS_FILE_WRITE_ERROR, path),
-                           wizard::BoxIcon::Stop, wizard::MessageButtons::Ok);
+        m_prompter.Message(this, res::IDS_FILE_WRITE_ERROR, FormatResString(res::IDS_FILE_WRITE_ERROR, path),
+                           BoxIcon::Stop, MessageButtons::Ok);
 }
 
 } // namespace kestrune

@@ -14,6 +14,7 @@
 #include "res/DialogTemplate.h"
 #include "res/StringTable.h"
 #include "ui/DraggableList.h"
+#include "ui/Resources.h"
 #include "wizard/BuildHelpers.h"
 #include "wizard/VideoEntryDialog.h"
 
@@ -22,9 +23,6 @@ namespace kestrune {
 namespace ctl = res::ctl;
 namespace ids = res::ctl::video_list;
 namespace dlg = res::dlg;
-
-using wizard::FromQ;
-using wizard::ToQ;
 
 namespace {
 
@@ -38,7 +36,7 @@ std::string TitleOf(const QString& path)
 
 } // namespace
 
-VideoListPage::VideoListPage(Project& project, wizard::Prompter& prompter, QWidget* parent)
+VideoListPage::VideoListPage(Project& project, Prompter& prompter, QWidget* parent)
     : WizardPage(dlg::kVideoListPage, res::IDS_TAB_ADD_VIDEOS, project, prompter, parent,
                  DialogBuilder().Override(ids::kList, [](const res::ControlTemplate&, QWidget* p) -> QWidget* {
                      auto* list = new DraggableList(p);
@@ -158,8 +156,8 @@ void VideoListPage::AddDroppedFiles(const QList<QUrl>& urls)
     }
     if (!refused.isEmpty())
         m_prompter.Message(this, res::IDS_NOT_VIDEO_FILES,
-                           wizard::FormatResString(res::IDS_NOT_VIDEO_FILES, refused.join(QLatin1Char('\n'))),
-                           wizard::BoxIcon::Exclamation, wizard::MessageButtons::Ok);
+                           FormatResString(res::IDS_NOT_VIDEO_FILES, refused.join(QLatin1Char('\n'))),
+                           BoxIcon::Exclamation, MessageButtons::Ok);
 }
 
 void VideoListPage::AddPickedFiles(const std::vector<std::string>& files)

@@ -17,7 +17,7 @@ class VideoListPage final : public WizardPage
 {
     Q_OBJECT
 public:
-    VideoListPage(Project& project, wizard::Prompter& prompter, QWidget* parent);
+    VideoListPage(Project& project, Prompter& prompter, QWidget* parent);
     void updateData(bool fromControls) override;
 
     void ClearVideos();

@@ -44,13 +44,7 @@ namespace kestrune {
 namespace ids = res::ctl::frame;
 namespace dlg = res::dlg;
 
-using wizard::BoxIcon;
-using wizard::FromQ;
-using wizard::MessageButtons;
-using wizard::ToQ;
-
-WizardFrame::WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher, const std::string& templatesFolder,
-                         QWidget* parent)
+WizardFrame::WizardFrame(Prompter& prompter, Launcher& launcher, const std::string& templatesFolder, QWidget* parent)
     : GradientDialog(parent), m_prompter(prompter), m_launcher(launcher),
       m_programFolder(QCoreApplication::applicationDirPath())
 {
@@ -151,9 +145,9 @@ void WizardFrame::MoveTo(int page)
     Control<QWidget>(this, ids::kBack)->setVisible(page >= 2);
 }
 
-void WizardFrame::StayWith(int stringId, const QString& arg, BoxIcon icon)
+void WizardFrame::StayWith(res::StringId stringId, const QString& arg, BoxIcon icon)
 {
-    m_prompter.Message(this, stringId, wizard::FormatResString(stringId, arg), icon, MessageButtons::Ok);
+    m_prompter.Message(this, stringId, FormatResString(stringId, arg), icon, MessageButtons::Ok);
 }
 
 void WizardFrame::OnButtonNext()
@@ -231,7 +225,7 @@ bool WizardFrame::ConfirmQuit()
     if (FileText(now) == FileText(m_saved))
         return true;
     return m_prompter.Message(this, res::IDS_QUIT_UNSAVED, LoadResString(res::IDS_QUIT_UNSAVED), BoxIcon::Question,
-                              MessageButtons::YesNo) == wizard::MessageAnswer::Yes;
+                              MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 void WizardFrame::OnButtonHelp()

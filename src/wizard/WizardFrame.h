@@ -11,7 +11,7 @@
 
 #include "project/Project.h"
 #include "ui/GradientDialog.h"
-#include "wizard/Prompter.h"
+#include "ui/Prompter.h"
 
 class QAbstractButton;
 
@@ -31,7 +31,7 @@ class WizardFrame final : public GradientDialog
     Q_OBJECT
 public:
     // templatesFolder: where page 3 lists the designs (GetTemplatesFolder() when empty).
-    WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher, const std::string& templatesFolder = {},
+    WizardFrame(Prompter& prompter, Launcher& launcher, const std::string& templatesFolder = {},
                 QWidget* parent = nullptr);
     ~WizardFrame() override;
 
@@ -86,7 +86,7 @@ protected:
 
 private:
     void MoveTo(int page);
-    void StayWith(int stringId, const QString& arg, wizard::BoxIcon icon);
+    void StayWith(res::StringId stringId, const QString& arg, BoxIcon icon);
     // Opens the project at path on page 1's Next; false (a message shown, nothing
     // taken) for a file that is not a Kestrune project.
     bool ReadProject(const std::string& path);
@@ -99,8 +99,8 @@ private:
     // when the server cannot start. False when no browser could be opened.
     bool ViewProject(const QString& folder);
 
-    wizard::Prompter& m_prompter;
-    wizard::Launcher& m_launcher;
+    Prompter& m_prompter;
+    Launcher& m_launcher;
     Project m_project;
     CreateOrOpenPage* m_createOrOpenPage = nullptr;
     PageSizePage* m_pageSizePage = nullptr;

@@ -14,9 +14,7 @@
 
 namespace kestrune {
 
-using wizard::ToQ;
-
-WizardReporter::WizardReporter(wizard::Prompter& prompter, QWidget* owner) : m_prompter(prompter), m_owner(owner) {}
+WizardReporter::WizardReporter(Prompter& prompter, QWidget* owner) : m_prompter(prompter), m_owner(owner) {}
 
 WizardReporter::~WizardReporter()
 {
@@ -30,30 +28,29 @@ void WizardReporter::ShowFileError(res::StringId stringId, const std::string& pa
 
 void WizardReporter::ShowMessage(res::StringId stringId, const std::string& arg, MessageIcon icon)
 {
-    wizard::BoxIcon shown = wizard::BoxIcon::Exclamation;
+    BoxIcon shown = BoxIcon::Exclamation;
     switch (icon) {
     case MessageIcon::Information:
-        shown = wizard::BoxIcon::Information;
+        shown = BoxIcon::Information;
         break;
     case MessageIcon::Warning:
-        shown = wizard::BoxIcon::Exclamation;
+        shown = BoxIcon::Exclamation;
         break;
     case MessageIcon::Error:
-        shown = wizard::BoxIcon::Stop;
+        shown = BoxIcon::Stop;
         break;
     case MessageIcon::Question:
-        shown = wizard::BoxIcon::Question;
+        shown = BoxIcon::Question;
         break;
     }
-    const QString text = wizard::FormatResString(stringId, ToQ(arg));
-    m_prompter.Message(m_owner, stringId, text, shown, wizard::MessageButtons::Ok);
+    const QString text = FormatResString(stringId, ToQ(arg));
+    m_prompter.Message(m_owner, stringId, text, shown, MessageButtons::Ok);
 }
 
 bool WizardReporter::AskYesNo(res::StringId stringId, const std::string& arg)
 {
-    const QString text = wizard::FormatResString(stringId, ToQ(arg));
-    return m_prompter.Message(m_owner, stringId, text, wizard::BoxIcon::Question, wizard::MessageButtons::YesNo) ==
-           wizard::MessageAnswer::Yes;
+    const QString text = FormatResString(stringId, ToQ(arg));
+    return m_prompter.Message(m_owner, stringId, text, BoxIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 VideoDimensions WizardReporter::AskVideoDimensions(const std::string& file, VideoDimensions proposed)

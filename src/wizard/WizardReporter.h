@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "site/SiteReporter.h"
-#include "wizard/Prompter.h"
+#include "ui/Prompter.h"
 
 class QWidget;
 
@@ -17,7 +17,7 @@ class ProgressWindow;
 class WizardReporter final : public SiteReporter
 {
 public:
-    WizardReporter(wizard::Prompter& prompter, QWidget* owner);
+    WizardReporter(Prompter& prompter, QWidget* owner);
     ~WizardReporter() override;
 
     void ShowFileError(res::StringId stringId, const std::string& path) override;
@@ -34,7 +34,7 @@ public:
     ProgressWindow* GetProgressWindow() const { return m_window; }
 
 private:
-    wizard::Prompter& m_prompter;
+    Prompter& m_prompter;
     QWidget* m_owner;
     ProgressWindow* m_window = nullptr;
     QElapsedTimer m_sinceRepaint;

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 
+#include "support/Controls.h"
 #include "ui/ImageGridList.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/Resources.h"
@@ -65,7 +66,7 @@ void Save(QWidget* w, const QString& name)
 
 template <class T> T* Ctl(QWidget* w, int id)
 {
-    return ControlById<T>(w, id);
+    return FindControlAs<T>(w, id);
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "res/StringTable.h"
 #include "site/SiteWriter.h"
 #include "site/TemplateCatalogue.h"
+#include "support/Controls.h"
 #include "ui/AboutDialog.h"
 #include "ui/Colors.h"
 #include "ui/Display.h"
@@ -65,13 +66,12 @@ using kestrune::test::FakeLauncher;
 using kestrune::test::FakePrompter;
 using kestrune::test::TinyGif;
 using kestrune::test::WriteFile;
-using wizard::MessageAnswer;
 
 namespace {
 
 template <class T> T* Ctl(QWidget* w, int id)
 {
-    T* c = ControlById<T>(w, id);
+    T* c = FindControlAs<T>(w, id);
     if (!c)
         qFatal("control %d missing", id);
     return c;
@@ -855,10 +855,10 @@ private slots:
     // the start page as a file. Only the browser is left out.
     void viewProjectStartsTheRealPreviewServer()
     {
-        class NoBrowserLauncher final : public wizard::Launcher
+        class NoBrowserLauncher final : public Launcher
         {
         public:
-            wizard::QtLauncher real;
+            QtLauncher real;
             QStringList opened;
             bool OpenLocalPath(const QString& path) override
             {

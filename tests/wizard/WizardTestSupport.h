@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "res/ControlIds.h"
+#include "support/Controls.h"
 #include "ui/LayoutHelpers.h"
+#include "ui/Prompter.h"
 #include "wizard/FinishedDialog.h"
-#include "wizard/Prompter.h"
 #include "wizard/VideoDimensionsDialog.h"
 
 namespace kestrune::test {
@@ -24,32 +25,32 @@ struct ShownMessage
 {
     int stringId;
     QString text;
-    wizard::BoxIcon icon;
+    BoxIcon icon;
 };
 
 // Answers every modal question from queues and records what was shown.
-class FakePrompter final : public wizard::Prompter
+class FakePrompter final : public Prompter
 {
 public:
     std::vector<ShownMessage> messages;
-    std::deque<wizard::MessageAnswer> yesNoAnswers; // default Yes
-    std::deque<QString> fileAnswers;                // open/save/folder/image dialogs, in order
-    std::deque<QStringList> fileListAnswers;        // open dialogs taking several files
+    std::deque<MessageAnswer> yesNoAnswers;  // default Yes
+    std::deque<QString> fileAnswers;         // open/save/folder/image dialogs, in order
+    std::deque<QStringList> fileListAnswers; // open dialogs taking several files
     std::deque<std::function<int(QDialog&)>> dialogHandlers;
     int dialogsRun = 0;
     int finishedDialogs = 0;
     int dimensionQuestions = 0;
     bool answerDimensionsByHandler = false;
 
-    wizard::MessageAnswer Message(QWidget*, int stringId, const QString& text, wizard::BoxIcon icon,
-                                  wizard::MessageButtons buttons) override
+    MessageAnswer Message(QWidget*, res::StringId stringId, const QString& text, BoxIcon icon,
+                          MessageButtons buttons) override
     {
         messages.push_back({stringId, text, icon});
-        if (buttons == wizard::MessageButtons::Ok)
-            return wizard::MessageAnswer::Ok;
+        if (buttons == MessageButtons::Ok)
+            return MessageAnswer::Ok;
         if (yesNoAnswers.empty())
-            return wizard::MessageAnswer::Yes;
-        const wizard::MessageAnswer a = yesNoAnswers.front();
+            return MessageAnswer::Yes;
+        const MessageAnswer a = yesNoAnswers.front();
         yesNoAnswers.pop_front();
         return a;
     }
@@ -96,7 +97,7 @@ public:
         // Sizes the probe cannot read are answered with the proposal, unless a test asks.
         if (qobject_cast<VideoDimensionsDialog*>(&dialog) && !answerDimensionsByHandler) {
             ++dimensionQuestions;
-            if (auto* ok = ControlById<QAbstractButton>(&dialog, res::ctl::dimensions::kOk))
+            if (auto* ok = FindControlAs<QAbstractButton>(&dialog, res::ctl::dimensions::kOk))
                 ok->click();
             result = dialog.result();
         } else if (!dialogHandlers.empty()) {
@@ -113,7 +114,7 @@ public:
     QString lastImageInitial;
 };
 
-class FakeLauncher final : public wizard::Launcher
+class FakeLauncher final : public Launcher
 {
 public:
     QStringList opened;

@@ -1,4 +1,4 @@
-#include "wizard/Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -17,9 +17,10 @@
 #include "ui/PictureBrowseDialog.h"
 #include "ui/Resources.h"
 
-namespace kestrune::wizard {
+namespace kestrune {
 
-MessageAnswer QtPrompter::Message(QWidget* owner, int, const QString& text, BoxIcon icon, MessageButtons buttons)
+MessageAnswer ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxIcon icon,
+                             MessageButtons buttons, MessageAnswer defaultAnswer)
 {
     QMessageBox::Icon qicon = QMessageBox::Warning;
     switch (icon) {
@@ -37,17 +38,30 @@ MessageAnswer QtPrompter::Message(QWidget* owner, int, const QString& text, BoxI
         break;
     }
     const auto qbuttons = buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
-    QMessageBox box(qicon, LoadResString(res::IDS_CAPTION), text, qbuttons, owner);
+    QMessageBox box(qicon, caption, text, qbuttons, owner);
+    if (buttons == MessageButtons::YesNo)
+        box.setDefaultButton(defaultAnswer == MessageAnswer::No ? QMessageBox::No : QMessageBox::Yes);
     const int r = box.exec();
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     return r == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-QString QtPrompter::OpenFile(QWidget* owner, const QString& filter)
+QString ShowOpenFileDialog(QWidget* owner, const QString& filter)
 {
     return QFileDialog::getOpenFileName(owner, QString(), QString(),
                                         ConvertFilterString(filter).join(QStringLiteral(";;")));
+}
+
+MessageAnswer QtPrompter::Message(QWidget* owner, res::StringId, const QString& text, BoxIcon icon,
+                                  MessageButtons buttons)
+{
+    return ShowMessageBox(owner, LoadResString(res::IDS_CAPTION), text, icon, buttons);
+}
+
+QString QtPrompter::OpenFile(QWidget* owner, const QString& filter)
+{
+    return ShowOpenFileDialog(owner, filter);
 }
 
 QStringList QtPrompter::OpenFiles(QWidget* owner, const QString& filter)
@@ -117,4 +131,4 @@ QString QtLauncher::StartReadingFirstLine(const QString& program, const QStringL
     return ToQ(StartDetachedReadingFirstLine(FromQ(program), args, kStartTime).firstLine);
 }
 
-} // namespace kestrune::wizard
+} // namespace kestrune
