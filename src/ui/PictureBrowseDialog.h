@@ -2,8 +2,6 @@
 // The file-open dialog for the title page's picture, with a black preview area on its
 // right that shows the selected picture fitted and centred.
 
-#include "res/StringTable.h"
-
 #include <QFileDialog>
 #include <QImage>
 #include <QWidget>
@@ -41,7 +39,7 @@ class PictureBrowseDialog : public QFileDialog
 
 public:
     // The caption string.
-    inline static constexpr res::StringId IDS_CAPTION = res::IDS_SELECT_PICTURE;
+    inline static constexpr int IDS_CAPTION = 188;
 
     PictureBrowseDialog(const QString& fileName, const QString& filter, QWidget* parent = nullptr);
 

@@ -16,7 +16,11 @@ namespace kestrune {
 namespace ids = res::ctl::video_entry;
 namespace dlg = res::dlg;
 
-VideoEntryDialog::VideoEntryDialog(Prompter& prompter, QWidget* parent) : GradientDialog(parent), m_prompter(prompter)
+using wizard::FromQ;
+using wizard::ToQ;
+
+VideoEntryDialog::VideoEntryDialog(wizard::Prompter& prompter, QWidget* parent)
+    : GradientDialog(parent), m_prompter(prompter)
 {
     wizard::BuildFromTemplate(this, dlg::kVideoEntry);
     // A tool window, as its template asks: a small palette over the wizard.
@@ -55,13 +59,13 @@ void VideoEntryDialog::updateData(bool fromControls)
 void VideoEntryDialog::OnOK()
 {
     updateData(true);
-    res::StringId error{};
+    int error = 0;
     if (!FileExists(m_videoFile))
         error = res::IDS_VIDEO_NOT_FOUND_ENTRY;
     else if (m_videoTitle.empty())
         error = res::IDS_VIDEO_TITLE_MISSING;
     if (error) {
-        m_prompter.Message(this, error, LoadResString(error), BoxIcon::Exclamation, MessageButtons::Ok);
+        m_prompter.Message(this, error, LoadResString(error), wizard::BoxIcon::Exclamation, wizard::MessageButtons::Ok);
         return;
     }
     accept();

@@ -40,8 +40,7 @@ namespace {
 class RecordingPrompter final : public FerrolinkPrompter
 {
 public:
-    MessageAnswer Message(QWidget*, res::StringId stringId, const QString& text, BoxIcon,
-                          MessageButtons buttons) override
+    MessageAnswer Message(QWidget*, int stringId, const QString& text, BoxIcon, MessageButtons buttons) override
     {
         asked.push_back(stringId);
         texts.push_back(text);
