@@ -1,7 +1,7 @@
 #include "app/KestruneApp.h"
 
 #include "ui/HelpViewer.h"
-#include "wizard/Prompter.h"
+#include "ui/Prompter.h"
 #include "wizard/WizardFrame.h"
 
 namespace kestrune {
@@ -34,8 +34,8 @@ int KestruneApp::Run()
     // The help file goes by its name alone, beside the program.
     SetHelpFilePath(GetModuleFolder() + QStringLiteral("velmora.hlp"));
 
-    wizard::QtPrompter prompter;
-    wizard::QtLauncher launcher;
+    QtPrompter prompter;
+    QtLauncher launcher;
     WizardFrame frame(prompter, launcher);
     frame.onHelp = [](QWidget* asker) { ShowHelpContext(kHelpContextWizard, asker); };
     frame.SetCommandLinePath(ProjectPathFromCommandLine(arguments().mid(1)));

@@ -22,7 +22,11 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrune::cli {
 namespace {
@@ -52,6 +56,68 @@ struct BuildOptions
     int jobs = 0;
     std::string layout;    // "pages" or "frames"; empty keeps the project's
     std::string originals; // "yes" or "no"; empty keeps the project's
+};
+
+// What a failed build leaves behind: only what this run added. A destination that did
+// not exist goes as a whole; in one that did, every path that was not there before is
+// removed (folders with what is in them), and whatever was there stays, even where the
+// run wrote over it, since its old content is gone either way.
+class BuildUndo
+{
+public:
+    explicit BuildUndo(const std::string& dest)
+    {
+        m_dest = std::filesystem::path(dest).lexically_normal();
+        if (m_dest.filename().empty())
+            m_dest = m_dest.parent_path();
+        std::error_code ec;
+        m_existed = std::filesystem::exists(std::filesystem::symlink_status(m_dest, ec));
+        if (!m_existed) {
+            // The build makes the missing folders above the destination too.
+            m_created = m_dest;
+            while (m_created.has_relative_path() && m_created.parent_path() != m_created &&
+                   !std::filesystem::exists(std::filesystem::symlink_status(m_created.parent_path(), ec)))
+                m_created = m_created.parent_path();
+            return;
+        }
+        if (!std::filesystem::is_directory(m_dest, ec))
+            return;
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 m_dest, std::filesystem::directory_options::skip_permission_denied, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            m_before.insert(it->path().lexically_relative(m_dest).string());
+    }
+
+    // True when anything was removed.
+    bool TakeBack() const
+    {
+        std::error_code ec;
+        if (!m_existed) {
+            const bool created = std::filesystem::exists(std::filesystem::symlink_status(m_created, ec));
+            std::filesystem::remove_all(m_created, ec);
+            return created;
+        }
+        std::vector<std::filesystem::path> added;
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 m_dest, std::filesystem::directory_options::skip_permission_denied, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (m_before.count(it->path().lexically_relative(m_dest).string()))
+                continue;
+            added.push_back(it->path());
+            // A new folder goes with everything in it: no need to look inside.
+            if (it->is_directory(ec) && !it->is_symlink(ec))
+                it.disable_recursion_pending();
+        }
+        for (const std::filesystem::path& path : added)
+            std::filesystem::remove_all(path, ec);
+        return !added.empty();
+    }
+
+private:
+    std::filesystem::path m_dest;
+    std::filesystem::path m_created; // the topmost folder the build will make
+    bool m_existed = false;
+    std::set<std::string> m_before;
 };
 
 // Messages on standard error, questions answered from the command line, progress as
@@ -240,8 +306,12 @@ int RunBuild(const BuildOptions& options)
         playable = std::make_unique<FfmpegCopyMaker>(convert);
         ctx.playable = playable.get();
     }
-    if (!BuildSite(project, dest, ctx))
+    const BuildUndo undo(dest);
+    if (!BuildSite(project, dest, ctx)) {
+        if (undo.TakeBack())
+            PrintMessage(res::IDS_BUILD_UNDONE, dest);
         return kExitFailure;
+    }
     if (!options.quiet) {
         reporter.EndProgressLine();
         std::cout << "Built " << project.GetVideoCount() << " video page(s) in " << dest << '\n';

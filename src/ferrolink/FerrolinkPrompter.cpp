@@ -1,16 +1,13 @@
 #include "ferrolink/FerrolinkPrompter.h"
 
 #include "res/StringTable.h"
-#include "ui/PictureBrowseDialog.h"
 #include "ui/Resources.h"
 
 #include <qt6keychain/keychain.h>
 
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 
 namespace kestrune::ferrolink {
 namespace {
@@ -42,26 +39,12 @@ void Wait(QKeychain::Job& job)
 
 } // namespace
 
-MessageAnswer QtFerrolinkPrompter::Message(QWidget* owner, int, const QString& text, BoxIcon icon,
+MessageAnswer QtFerrolinkPrompter::Message(QWidget* owner, res::StringId, const QString& text, BoxIcon icon,
                                            MessageButtons buttons)
 {
-    QMessageBox box(owner);
-    box.setWindowTitle(LoadResString(res::IDS_FERRO_CAPTION));
-    box.setText(text);
-    box.setIcon(icon == BoxIcon::Stop          ? QMessageBox::Critical
-                : icon == BoxIcon::Exclamation ? QMessageBox::Warning
-                : icon == BoxIcon::Question    ? QMessageBox::Question
-                                               : QMessageBox::Information);
-    if (buttons == MessageButtons::Ok) {
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-        return MessageAnswer::Ok;
-    }
     // Every question Ferrolink asks risks something (trusting a server, removing
     // files, sending a password in clear), so Enter answers No.
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    return ShowMessageBox(owner, LoadResString(res::IDS_FERRO_CAPTION), text, icon, buttons, MessageAnswer::No);
 }
 
 std::optional<QString> QtFerrolinkPrompter::AskSecret(QWidget* owner, const QString& prompt)
@@ -76,8 +59,7 @@ std::optional<QString> QtFerrolinkPrompter::AskSecret(QWidget* owner, const QStr
 
 QString QtFerrolinkPrompter::OpenFile(QWidget* owner, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(),
-                                        ConvertFilterString(filter).join(QStringLiteral(";;")));
+    return ShowOpenFileDialog(owner, filter);
 }
 
 SecretStore::Status KeychainStore::Read(const QString& key, QString& secret)

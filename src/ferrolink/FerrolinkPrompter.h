@@ -1,9 +1,9 @@
 #pragma once
 // Everything modal Ferrolink does goes through these interfaces, so that tests answer
-// the questions without timers: message boxes (in the wizard prompter's terms), the
+// the questions without timers: message boxes (the wizard's, captioned Ferrolink), the
 // password question, the key-file dialog, and the keyring.
 
-#include "wizard/Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QString>
 
@@ -13,17 +13,13 @@ class QWidget;
 
 namespace kestrune::ferrolink {
 
-using wizard::BoxIcon;
-using wizard::MessageAnswer;
-using wizard::MessageButtons;
-
 class FerrolinkPrompter
 {
 public:
     virtual ~FerrolinkPrompter() = default;
     // A box captioned "Ferrolink" (string 200). stringId names the text for recorders;
     // text is the text as shown, arguments filled in.
-    virtual MessageAnswer Message(QWidget* owner, int stringId, const QString& text, BoxIcon icon,
+    virtual MessageAnswer Message(QWidget* owner, res::StringId stringId, const QString& text, BoxIcon icon,
                                   MessageButtons buttons) = 0;
     // A password, typed with echo off. Empty optional: cancelled.
     virtual std::optional<QString> AskSecret(QWidget* owner, const QString& prompt) = 0;
@@ -52,7 +48,7 @@ public:
 class QtFerrolinkPrompter final : public FerrolinkPrompter
 {
 public:
-    MessageAnswer Message(QWidget* owner, int stringId, const QString& text, BoxIcon icon,
+    MessageAnswer Message(QWidget* owner, res::StringId stringId, const QString& text, BoxIcon icon,
                           MessageButtons buttons) override;
     std::optional<QString> AskSecret(QWidget* owner, const QString& prompt) override;
     QString OpenFile(QWidget* owner, const QString& filter) override;

@@ -1,5 +1,8 @@
+// The window and its form: saved destinations, the fields, the buttons.
+
 #include "ferrolink/FerrolinkWindow.h"
 
+#include "base/TextFormat.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "ui/DialogBuilder.h"
@@ -31,118 +34,7 @@ namespace id = res::ctl::ferrolink;
 
 const Protocol kProtocols[] = {Protocol::Sftp, Protocol::Ftps, Protocol::Ftp, Protocol::S3};
 
-QString Size(std::uint64_t bytes)
-{
-    if (bytes >= 1ull << 20)
-        return QString::number(double(bytes) / (1 << 20), 'f', 1) + QStringLiteral(" MB");
-    if (bytes >= 1ull << 10)
-        return QString::number(double(bytes) / (1 << 10), 'f', 1) + QStringLiteral(" kB");
-    return QString::number(bytes) + QStringLiteral(" B");
-}
-
-QString Duration(qint64 seconds)
-{
-    if (seconds >= 3600)
-        return QStringLiteral("%1:%2:%3")
-            .arg(seconds / 3600)
-            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Answers the core's questions on the window's thread and passes progress along.
-class WindowReporter final : public PublishReporter
-{
-public:
-    explicit WindowReporter(FerrolinkWindow& window) : window_(window) {}
-
-    bool ConfirmRemoval(const std::vector<std::string>& paths) override
-    {
-        QStringList list;
-        for (std::size_t i = 0; i < paths.size() && i < 20; ++i)
-            list << FromUtf8(paths[i]);
-        if (paths.size() > 20)
-            list << QStringLiteral("...");
-        const bool yes = ask(res::IDS_FERRO_CONFIRM_REMOVE,
-                             FillArgs(LoadResString(res::IDS_FERRO_CONFIRM_REMOVE), {list.join(QLatin1Char('\n'))}));
-        removalsRefused = !yes;
-        return yes;
-    }
-
-    bool TrustHostKey(const HostKeyInfo& key) override
-    {
-        const QString what = FromUtf8(key.host) + QStringLiteral(" (") + QString::number(key.port) +
-                             QStringLiteral(")\n") + FromUtf8(key.keyType) + QLatin1Char(' ') +
-                             FromUtf8(key.fingerprint);
-        return ask(res::IDS_FERRO_UNKNOWN_HOST, FillArgs(LoadResString(res::IDS_FERRO_UNKNOWN_HOST), {what}));
-    }
-
-    bool TrustCertificate(const CertificateInfo& certificate) override
-    {
-        const QString what = FromUtf8(certificate.host) + QStringLiteral("\n") + FromUtf8(certificate.subject) +
-                             QStringLiteral("\n") + FromUtf8(certificate.pin);
-        return ask(res::IDS_FERRO_UNKNOWN_CERT, FillArgs(LoadResString(res::IDS_FERRO_UNKNOWN_CERT), {what}));
-    }
-
-    // The plan is made from what the server holds, so the login has worked by now.
-    void Planned(const PublishPlan&) override { loggedIn = true; }
-
-    void ReportProgress(const PublishProgress& p) override
-    {
-        // At most about ten updates a second reach the window.
-        const auto now = std::chrono::steady_clock::now();
-        const bool step = p.phase != last_.phase || p.filesDone != last_.filesDone || p.file != last_.file;
-        if (!step && now - lastSent_ < std::chrono::milliseconds(100))
-            return;
-        lastSent_ = now;
-        last_ = p;
-        QMetaObject::invokeMethod(
-            &window_, [w = &window_, p] { w->ShowProgress(p); }, Qt::QueuedConnection);
-    }
-
-    bool CancelRequested() override { return window_.CancelRequested(); }
-
-    bool loggedIn = false;
-    bool removalsRefused = false;
-
-private:
-    bool ask(int stringId, const QString& text)
-    {
-        bool answer = false;
-        QMetaObject::invokeMethod(
-            &window_, [&] { answer = window_.AskOnWindow(stringId, text); }, Qt::BlockingQueuedConnection);
-        return answer;
-    }
-
-    FerrolinkWindow& window_;
-    PublishProgress last_;
-    std::chrono::steady_clock::time_point lastSent_{};
-};
-
 } // namespace
-
-QString FillArgs(QString text, const QStringList& args)
-{
-    qsizetype from = 0;
-    for (const QString& arg : args) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        text.replace(at, 2, arg);
-        from = at + arg.size();
-    }
-    return text;
-}
 
 FerrolinkWindow::FerrolinkWindow(const QString& siteFolder, QSettings& settings, FerrolinkPrompter& prompter,
                                  SecretStore& store, QWidget* parent)
@@ -213,14 +105,14 @@ QString FerrolinkWindow::StatusText() const
            Control<QLabel>(self, id::kCounts)->text();
 }
 
-void FerrolinkWindow::Tell(int stringId, BoxIcon icon, const QStringList& args)
+void FerrolinkWindow::Tell(res::StringId stringId, BoxIcon icon, const QStringList& args)
 {
-    m_prompter.Message(this, stringId, FillArgs(LoadResString(stringId), args), icon, MessageButtons::Ok);
+    m_prompter.Message(this, stringId, FormatResString(stringId, args), icon, MessageButtons::Ok);
 }
 
-bool FerrolinkWindow::Ask(int stringId, BoxIcon icon, const QStringList& args)
+bool FerrolinkWindow::Ask(res::StringId stringId, BoxIcon icon, const QStringList& args)
 {
-    return m_prompter.Message(this, stringId, FillArgs(LoadResString(stringId), args), icon, MessageButtons::YesNo) ==
+    return m_prompter.Message(this, stringId, FormatResString(stringId, args), icon, MessageButtons::YesNo) ==
            MessageAnswer::Yes;
 }
 
@@ -253,7 +145,7 @@ std::optional<Destination> FerrolinkWindow::SavedDestination(const QString& name
 {
     res::Message error;
     return ParseDestination(
-        Utf8(m_settings.value(QStringLiteral("Destinations/") + name + QStringLiteral("/Url")).toString()), error);
+        FromQ(m_settings.value(QStringLiteral("Destinations/") + name + QStringLiteral("/Url")).toString()), error);
 }
 
 void FerrolinkWindow::OnSavedChosen(int index)
@@ -266,10 +158,10 @@ void FerrolinkWindow::OnSavedChosen(int index)
         for (int i = 0; i < 4; ++i)
             if (kProtocols[i] == d->protocol)
                 m_protocol->setCurrentIndex(i);
-        Edit(id::kHost)->setText(FromUtf8(d->host));
+        Edit(id::kHost)->setText(ToQ(d->host));
         Edit(id::kPort)->setText(d->port ? QString::number(d->port) : QString());
-        Edit(id::kUser)->setText(FromUtf8(d->user));
-        QString folder = FromUtf8(d->folder);
+        Edit(id::kUser)->setText(ToQ(d->user));
+        QString folder = ToQ(d->folder);
         if (d->protocol == Protocol::Sftp && folder == QLatin1String("~"))
             folder.clear();
         Edit(id::kFolder)->setText(folder);
@@ -297,8 +189,8 @@ bool FerrolinkWindow::ReadForm(PublishOptions& options)
 {
     Destination& d = options.destination;
     d.protocol = kProtocols[std::max(0, m_protocol->currentIndex())];
-    d.host = Utf8(Edit(id::kHost)->text().trimmed());
-    d.user = Utf8(Edit(id::kUser)->text().trimmed());
+    d.host = FromQ(Edit(id::kHost)->text().trimmed());
+    d.user = FromQ(Edit(id::kUser)->text().trimmed());
     if (d.host.empty()) {
         Tell(res::IDS_FERRO_NEED_HOST, BoxIcon::Exclamation);
         return false;
@@ -317,7 +209,7 @@ bool FerrolinkWindow::ReadForm(PublishOptions& options)
     // command line (and a bad one gets the same answer).
     std::string url = ProtocolScheme(d.protocol) + std::string("://");
     if (!d.user.empty())
-        url += QUrl::toPercentEncoding(FromUtf8(d.user)).toStdString() + "@";
+        url += QUrl::toPercentEncoding(ToQ(d.user)).toStdString() + "@";
     url += d.host.find(':') != std::string::npos ? "[" + d.host + "]" : d.host;
     if (d.port)
         url += ":" + std::to_string(d.port);
@@ -330,79 +222,20 @@ bool FerrolinkWindow::ReadForm(PublishOptions& options)
     const std::optional<Destination> parsed = ParseDestination(url, error);
     if (!parsed) {
         Tell(res::IDS_FERRO_TEST_FAILED, BoxIcon::Exclamation,
-             {FromUtf8(res::FormatMessage(error, [](res::StringId text) { return Utf8(LoadResString(text)); }))});
+             {ToQ(res::FormatMessage(error, [](res::StringId text) { return FromQ(LoadResString(text)); }))});
         return false;
     }
     d = *parsed;
-    d.endpoint = Utf8(Edit(id::kEndpoint)->text().trimmed());
-    d.region = Utf8(Edit(id::kRegion)->text().trimmed());
-    options.siteFolder = Utf8(m_siteFolder);
-    options.credentials.keyFile = d.protocol == Protocol::Sftp ? Utf8(Edit(id::kKeyFile)->text().trimmed()) : "";
+    d.endpoint = FromQ(Edit(id::kEndpoint)->text().trimmed());
+    d.region = FromQ(Edit(id::kRegion)->text().trimmed());
+    options.siteFolder = FromQ(m_siteFolder);
+    options.credentials.keyFile = d.protocol == Protocol::Sftp ? FromQ(Edit(id::kKeyFile)->text().trimmed()) : "";
     options.removeDeleted = Control<QCheckBox>(this, id::kRemoveDeleted)->isChecked();
     const QString name = Edit(id::kName)->text().trimmed();
     if (!name.isEmpty())
         options.credentials.tlsPin =
-            Utf8(m_settings.value(QStringLiteral("Destinations/") + name + QStringLiteral("/TlsPin")).toString());
+            FromQ(m_settings.value(QStringLiteral("Destinations/") + name + QStringLiteral("/TlsPin")).toString());
     return true;
-}
-
-QString FerrolinkWindow::SecretKey(const Destination& destination) const
-{
-    Destination server = destination;
-    server.folder.clear();
-    return FromUtf8(DestinationUrl(server));
-}
-
-// The password: typed in the window, else from the keyring, else asked for. A typed
-// one goes to the keyring when the user asked for that and the server has taken it;
-// nothing goes anywhere else.
-bool FerrolinkWindow::ObtainSecret(PublishOptions& options)
-{
-    const Destination& d = options.destination;
-    const QString key = SecretKey(d);
-    const bool remember = Control<QCheckBox>(this, id::kRemember)->isChecked();
-    QString secret = Edit(id::kPassword)->text();
-    SecretStore::Status stored = SecretStore::Status::NotFound;
-    if (secret.isEmpty())
-        stored = m_store.Read(key, secret);
-    const bool sftpKeyed = d.protocol == Protocol::Sftp &&
-                           (!options.credentials.keyFile.empty() || qEnvironmentVariableIsSet("SSH_AUTH_SOCK"));
-    if (secret.isEmpty() && !sftpKeyed) {
-        const std::optional<QString> asked = m_prompter.AskSecret(
-            this, FillArgs(LoadResString(res::IDS_FERRO_ASK_PASSWORD), {FromUtf8(DestinationUrl(d))}));
-        if (!asked)
-            return false;
-        secret = *asked;
-        stored = SecretStore::Status::NotFound;
-    }
-    m_secretKey.clear();
-    m_secretToKeep.clear();
-    if (!secret.isEmpty() && remember && stored != SecretStore::Status::Ok) {
-        m_secretKey = key;
-        m_secretToKeep = secret;
-    }
-    options.credentials.password = Utf8(secret);
-    return true;
-}
-
-void FerrolinkWindow::KeepSecret(bool loggedIn)
-{
-    const QString key = std::exchange(m_secretKey, QString());
-    const QString secret = std::exchange(m_secretToKeep, QString());
-    if (!loggedIn || secret.isEmpty())
-        return;
-    // Not told while the window is on its way out.
-    if (m_store.Write(key, secret) == SecretStore::Status::Unavailable && !m_keyringWarned && !m_closing &&
-        !m_closeRequested) {
-        m_keyringWarned = true;
-        Tell(res::IDS_FERRO_NO_KEYRING, BoxIcon::Information);
-    }
-}
-
-// Plain FTP sends the password in clear at every login, a test included.
-bool FerrolinkWindow::ConfirmClearText(const PublishOptions& options)
-{
-    return options.destination.protocol != Protocol::Ftp || Ask(res::IDS_FERRO_CLEARTEXT, BoxIcon::Exclamation);
 }
 
 void FerrolinkWindow::OnSave()
@@ -416,7 +249,7 @@ void FerrolinkWindow::OnSave()
     if (!ReadForm(options))
         return;
     m_settings.beginGroup(QStringLiteral("Destinations/") + name);
-    m_settings.setValue(QStringLiteral("Url"), FromUtf8(DestinationUrl(options.destination)));
+    m_settings.setValue(QStringLiteral("Url"), ToQ(DestinationUrl(options.destination)));
     m_settings.setValue(QStringLiteral("KeyFile"), Edit(id::kKeyFile)->text().trimmed());
     m_settings.setValue(QStringLiteral("Endpoint"), Edit(id::kEndpoint)->text().trimmed());
     m_settings.setValue(QStringLiteral("Region"), Edit(id::kRegion)->text().trimmed());
@@ -505,122 +338,6 @@ void FerrolinkWindow::SetBusy(bool busy)
     Control<QWidget>(this, id::kCancel)->setEnabled(busy);
     if (!busy)
         OnProtocolChosen(m_protocol->currentIndex());
-}
-
-void FerrolinkWindow::Start(PublishOptions options, bool testOnly)
-{
-    m_cancel = false;
-    m_clock.start();
-    m_bar->setValue(0);
-    Control<QLabel>(this, id::kCurrentFile)->setText(LoadResString(res::IDS_FERRO_READING));
-    Control<QLabel>(this, id::kCounts)->clear();
-    SetBusy(true);
-    m_worker = QThread::create([this, options = std::move(options), testOnly] {
-        WindowReporter reporter(*this);
-        const PublishResult result = testOnly ? TestConnection(options, reporter) : Publish(options, reporter);
-        const RunFacts facts{reporter.loggedIn, reporter.removalsRefused};
-        QMetaObject::invokeMethod(
-            this, [this, result, testOnly, facts] { Finished(result, testOnly, facts); }, Qt::QueuedConnection);
-    });
-    m_worker->start();
-}
-
-bool FerrolinkWindow::AskOnWindow(int stringId, const QString& text)
-{
-    if (m_closing || m_closeRequested)
-        return false;
-    return m_prompter.Message(this, stringId, text, BoxIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
-}
-
-void FerrolinkWindow::ShowProgress(const PublishProgress& p)
-{
-    if (m_cancel)
-        return; // "Stopping..." stays until the run has ended
-    auto* current = Control<QLabel>(this, id::kCurrentFile);
-    auto* counts = Control<QLabel>(this, id::kCounts);
-    const QString file = FromUtf8(p.file);
-    switch (p.phase) {
-    case PublishProgress::Phase::Reading:
-        current->setText(LoadResString(res::IDS_FERRO_READING));
-        return;
-    case PublishProgress::Phase::Uploading:
-    case PublishProgress::Phase::Removing: {
-        const QString line =
-            FillArgs(LoadResString(p.phase == PublishProgress::Phase::Uploading ? res::IDS_FERRO_UPLOADING
-                                                                                : res::IDS_FERRO_REMOVING),
-                     {file});
-        current->setText(current->fontMetrics().elidedText(line, Qt::ElideMiddle, current->width()));
-        break;
-    }
-    case PublishProgress::Phase::Finishing:
-        current->setText(LoadResString(res::IDS_FERRO_FINISHING));
-        break;
-    }
-    QString text =
-        FillArgs(LoadResString(res::IDS_FERRO_PROGRESS),
-                 {QString::number(p.filesDone), QString::number(p.filesTotal), Size(p.bytesDone), Size(p.bytesTotal)});
-    // The first seconds say too little about the speed to promise a time.
-    const qint64 elapsed = m_clock.elapsed();
-    if (p.bytesDone > 0 && p.bytesTotal > p.bytesDone && elapsed > 2000) {
-        const double perByte = double(elapsed) / double(p.bytesDone);
-        const qint64 left = qint64(perByte * double(p.bytesTotal - p.bytesDone) / 1000.0) + 1;
-        text += QStringLiteral(", ") + FillArgs(LoadResString(res::IDS_FERRO_TIME_LEFT), {Duration(left)});
-    }
-    counts->setText(text);
-    if (p.bytesTotal > 0)
-        m_bar->setValue(int(1000.0 * double(p.bytesDone) / double(p.bytesTotal)));
-    else if (p.filesTotal > 0)
-        m_bar->setValue(int(1000 * p.filesDone / p.filesTotal));
-}
-
-void FerrolinkWindow::Finished(const PublishResult& result, bool testOnly, RunFacts facts)
-{
-    if (m_worker) {
-        m_worker->wait();
-        delete m_worker;
-        m_worker = nullptr;
-    }
-    // A test that read the server's record has logged in as well.
-    KeepSecret(facts.loggedIn || result.outcome == PublishResult::Outcome::Done);
-    if (m_closing)
-        return;
-    SetBusy(false);
-    Control<QLabel>(this, id::kCurrentFile)->clear();
-    // A certificate the user trusted is kept with the saved destination (it is not a secret).
-    const QString name = Edit(id::kName)->text().trimmed();
-    if (!result.trustedPin.empty() && !name.isEmpty() && m_saved->findText(name) >= 0) {
-        m_settings.setValue(QStringLiteral("Destinations/") + name + QStringLiteral("/TlsPin"),
-                            FromUtf8(result.trustedPin));
-        m_settings.sync();
-    }
-    if (std::exchange(m_closeRequested, false)) {
-        // The user asked to close, not for a report; the next run completes whatever
-        // this one left.
-        GradientDialog::reject();
-        return;
-    }
-    const QString error =
-        FromUtf8(res::FormatMessage(result.error, [](res::StringId text) { return Utf8(LoadResString(text)); }));
-    switch (result.outcome) {
-    case PublishResult::Outcome::Done:
-        if (testOnly) {
-            Tell(res::IDS_FERRO_TEST_OK, BoxIcon::Information, {QString::number(result.remoteFiles)});
-        } else {
-            m_bar->setValue(1000);
-            Tell(res::IDS_FERRO_DONE, BoxIcon::Information,
-                 {QString::number(result.uploaded) + QStringLiteral(" (") + Size(result.bytesUploaded) +
-                      QLatin1Char(')'),
-                  QString::number(result.plan.unchanged), QString::number(result.removed)});
-        }
-        return;
-    case PublishResult::Outcome::Cancelled:
-        // Refused removals stop the run before it changes anything.
-        Tell(facts.removalsRefused ? res::IDS_FERRO_REMOVAL_REFUSED : res::IDS_FERRO_CANCELLED, BoxIcon::Information);
-        return;
-    case PublishResult::Outcome::Failed:
-        Tell(testOnly ? res::IDS_FERRO_TEST_FAILED : res::IDS_FERRO_FAILED, BoxIcon::Stop, {error});
-        return;
-    }
 }
 
 } // namespace kestrune::ferrolink

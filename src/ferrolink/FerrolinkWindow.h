@@ -2,7 +2,9 @@
 // Ferrolink's one window: the site folder from the command line, saved destinations
 // (name, protocol, server, port, user, remote folder; in the settings, never a secret),
 // Test Connection, Publish with progress and Cancel, and a summary at the end. The
-// publish runs on a worker thread; its questions come back to this thread.
+// publish runs on a worker thread; its questions come back to this thread. The form is in
+// FerrolinkWindow.cpp, passwords and the keyring in FerrolinkSecrets.cpp, the run on the
+// worker thread in FerrolinkRun.cpp.
 
 #include "ferrolink/FerrolinkPrompter.h"
 #include "publish/Publish.h"
@@ -38,7 +40,7 @@ public:
     QString StatusText() const;
 
     // The worker's questions and progress, run on this window's thread.
-    bool AskOnWindow(int stringId, const QString& text);
+    bool AskOnWindow(res::StringId stringId, const QString& text);
     void ShowProgress(const publish::PublishProgress& progress);
     bool CancelRequested() const { return m_cancel.load(); }
 
@@ -76,8 +78,8 @@ private:
     std::optional<publish::Destination> SavedDestination(const QString& name) const;
     QLineEdit* Edit(int control) const;
     // A box with the text of stringId, each "%s" filled with the next of args.
-    void Tell(int stringId, BoxIcon icon, const QStringList& args = {});
-    bool Ask(int stringId, BoxIcon icon, const QStringList& args = {});
+    void Tell(res::StringId stringId, BoxIcon icon, const QStringList& args = {});
+    bool Ask(res::StringId stringId, BoxIcon icon, const QStringList& args = {});
 
     QString m_siteFolder;
     QSettings& m_settings;
@@ -98,8 +100,5 @@ private:
     QString m_secretKey;
     QString m_secretToKeep;
 };
-
-// "text" with each "%s" replaced by the next argument.
-QString FillArgs(QString text, const QStringList& args);
 
 } // namespace kestrune::ferrolink

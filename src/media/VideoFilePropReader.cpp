@@ -9,16 +9,63 @@
 #include "media/MatroskaReader.h"
 #include "media/SwfReader.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 namespace kestrune {
 namespace {
 
-using Reader = bool (*)(media::ByteSource&, VideoDimensions&);
-
-bool ReadFile(const std::string& path, Reader reader, VideoDimensions& size, std::string& codec)
+enum class Container
 {
-    media::FileSource source;
-    if (!source.Open(path))
-        return false;
+    Unknown,
+    Asf,
+    Avi,
+    Swf,
+    Gif,
+    IsoMedia,
+    Matroska,
+};
+
+// What the first bytes say the file is. A renamed or linked file keeps its content, so
+// the name only decides for content that no signature here names.
+Container SniffContainer(media::ByteSource& source)
+{
+    media::Bytes head;
+    if (!source.Read(0, static_cast<std::size_t>(std::min<std::uint64_t>(16, source.Size())), head))
+        return Container::Unknown;
+    const auto starts = [&head](std::size_t at, std::string_view magic) {
+        if (head.size() < at + magic.size())
+            return false;
+        for (std::size_t i = 0; i < magic.size(); ++i)
+            if (head[at + i] != static_cast<std::byte>(magic[i]))
+                return false;
+        return true;
+    };
+    static constexpr std::string_view kAsfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
+                                                 16);
+    if (starts(0, kAsfHeader))
+        return Container::Asf;
+    if (starts(0, "RIFF") && starts(8, "AVI "))
+        return Container::Avi;
+    if (starts(0, "FWS") || starts(0, "CWS") || starts(0, "ZWS"))
+        return Container::Swf;
+    if (starts(0, "GIF87a") || starts(0, "GIF89a"))
+        return Container::Gif;
+    if (starts(0, "\x1A\x45\xDF\xA3"))
+        return Container::Matroska;
+    for (std::string_view box : {"ftyp", "moov", "mdat", "free", "skip", "wide"})
+        if (starts(4, box))
+            return Container::IsoMedia;
+    return Container::Unknown;
+}
+
+// The older kinds' readers give a size only; the modern ones what the file holds, of
+// which the display size and the codec are kept.
+bool ReadSizeOnly(media::ByteSource& source, bool (*reader)(media::ByteSource&, VideoDimensions&),
+                  VideoDimensions& size, std::string& codec)
+{
     VideoDimensions found;
     if (!reader(source, found))
         return false;
@@ -27,17 +74,39 @@ bool ReadFile(const std::string& path, Reader reader, VideoDimensions& size, std
     return true;
 }
 
-using InfoReader = bool (*)(media::ByteSource&, media::MediaInfo&);
-
-bool ReadInfo(const std::string& path, InfoReader reader, VideoDimensions& size, std::string& codec)
+bool ReadMediaInfo(media::ByteSource& source, bool (*reader)(media::ByteSource&, media::MediaInfo&),
+                   VideoDimensions& size, std::string& codec)
 {
-    media::FileSource source;
     media::MediaInfo info;
-    if (!source.Open(path) || !reader(source, info) || info.size.width <= 0 || info.size.height <= 0)
+    if (!reader(source, info) || info.size.width <= 0 || info.size.height <= 0)
         return false;
     size = info.size;
     codec = info.videoCodec;
     return true;
+}
+
+Container ContainerByExtension(const std::string& path)
+{
+    // The extension runs from the last '.' of the whole path, so a file without one in
+    // a folder named "my.videos" has the supposed extension ".videos/clip".
+    const std::string lower = ToLowerAscii(path);
+    const std::string::size_type dot = lower.rfind('.');
+    if (dot == std::string::npos)
+        return Container::Unknown;
+    const std::string extension = lower.substr(dot);
+    if (extension == ".wmv")
+        return Container::Asf;
+    if (extension == ".avi")
+        return Container::Avi;
+    if (extension == ".swf")
+        return Container::Swf;
+    if (extension == ".gif")
+        return Container::Gif;
+    if (extension == ".mp4" || extension == ".m4v" || extension == ".mov" || extension == ".3gp")
+        return Container::IsoMedia;
+    if (extension == ".mkv" || extension == ".webm")
+        return Container::Matroska;
+    return Container::Unknown;
 }
 
 } // namespace
@@ -58,56 +127,34 @@ bool IsKnownVideoFileName(const std::string& path)
 
 bool VideoFilePropReader::ReadDimensions(std::string path)
 {
-    // The extension runs from the last '.' of the whole path, so a file without one in
-    // a folder named "my.videos" has the supposed extension ".videos/clip".
-    const std::string lower = ToLowerAscii(path);
-    const std::string::size_type dot = lower.rfind('.');
-    if (dot == std::string::npos)
+    // Only a file with a video's name is opened at all (the name decides what a site
+    // takes); which reader reads it is decided by its first bytes.
+    const Container named = ContainerByExtension(path);
+    if (named == Container::Unknown)
         return false;
-    const std::string extension = lower.substr(dot);
-    if (extension == ".wmv")
-        return ReadWmvDimensions(path);
-    if (extension == ".avi")
-        return ReadAviDimensions(path);
-    if (extension == ".swf")
-        return ReadSwfDimensions(path);
-    if (extension == ".gif")
-        return ReadGifDimensions(path);
-    if (extension == ".mp4" || extension == ".m4v" || extension == ".mov" || extension == ".3gp")
-        return ReadIsoMediaDimensions(path);
-    if (extension == ".mkv" || extension == ".webm")
-        return ReadMatroskaDimensions(path);
+    media::FileSource source;
+    if (!source.Open(path))
+        return false;
+    Container found = SniffContainer(source);
+    if (found == Container::Unknown)
+        found = named;
+    switch (found) {
+    case Container::Asf:
+        return ReadSizeOnly(source, media::ReadAsfSize, m_size, m_videoCodec);
+    case Container::Avi:
+        return ReadSizeOnly(source, media::ReadAviSize, m_size, m_videoCodec);
+    case Container::Swf:
+        return ReadSizeOnly(source, media::ReadSwfSize, m_size, m_videoCodec);
+    case Container::Gif:
+        return ReadSizeOnly(source, media::ReadGifSize, m_size, m_videoCodec);
+    case Container::IsoMedia:
+        return ReadMediaInfo(source, media::ReadIsoMedia, m_size, m_videoCodec);
+    case Container::Matroska:
+        return ReadMediaInfo(source, media::ReadMatroska, m_size, m_videoCodec);
+    case Container::Unknown:
+        break;
+    }
     return false;
-}
-
-bool VideoFilePropReader::ReadWmvDimensions(const std::string& path)
-{
-    return ReadFile(path, media::ReadAsfSize, m_size, m_videoCodec);
-}
-
-bool VideoFilePropReader::ReadAviDimensions(const std::string& path)
-{
-    return ReadFile(path, media::ReadAviSize, m_size, m_videoCodec);
-}
-
-bool VideoFilePropReader::ReadSwfDimensions(const std::string& path)
-{
-    return ReadFile(path, media::ReadSwfSize, m_size, m_videoCodec);
-}
-
-bool VideoFilePropReader::ReadGifDimensions(const std::string& path)
-{
-    return ReadFile(path, media::ReadGifSize, m_size, m_videoCodec);
-}
-
-bool VideoFilePropReader::ReadIsoMediaDimensions(const std::string& path)
-{
-    return ReadInfo(path, media::ReadIsoMedia, m_size, m_videoCodec);
-}
-
-bool VideoFilePropReader::ReadMatroskaDimensions(const std::string& path)
-{
-    return ReadInfo(path, media::ReadMatroska, m_size, m_videoCodec);
 }
 
 } // namespace kestrune

@@ -22,10 +22,11 @@ class VideoFilePropReader
 public:
     VideoFilePropReader() = default;
 
-    // Chooses the reader by the extension (.wmv, .avi, .swf, .gif, then .mp4, .m4v,
-    // .mov, .3gp, .mkv, .webm, without regard to case); any other extension answers
-    // false without opening the file. True means the size was read and stored; false
-    // leaves the stored size as it was.
+    // Reads files of a video name only (.wmv, .avi, .swf, .gif, .mp4, .m4v, .mov, .3gp,
+    // .mkv, .webm, without regard to case); any other extension answers false without
+    // opening the file. The reader is chosen by the file's first bytes (an AVI renamed
+    // .mp4 is read as an AVI), by the extension where no known signature is there.
+    // True means the size was read and stored; false leaves the stored size as it was.
     bool ReadDimensions(std::string path);
 
     // Meaningful only after ReadDimensions answered true; 0 x 0 before. For ISO media
@@ -37,15 +38,6 @@ public:
     const std::string& GetVideoCodec() const { return m_videoCodec; }
 
 private:
-    // Each step opens the path as given (the file system tells case apart), reads a
-    // bounded window of headers and answers whether it found a size.
-    bool ReadWmvDimensions(const std::string& path);
-    bool ReadAviDimensions(const std::string& path);
-    bool ReadSwfDimensions(const std::string& path);
-    bool ReadGifDimensions(const std::string& path);
-    bool ReadIsoMediaDimensions(const std::string& path);
-    bool ReadMatroskaDimensions(const std::string& path);
-
     VideoDimensions m_size;
     std::string m_videoCodec;
 };

@@ -2,13 +2,13 @@
 
 #include "base/TextFormat.h"
 
-#include <array>
 #include <utility>
 
 namespace kestrune::res {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 145> kStrings{{
+// Sized by its entries, so that adding a text touches only its own line.
+constexpr std::pair<int, std::string_view> kStrings[] = {
     {101, "&About Kestrune..."},
     {102, "Template Size"},
     {103, "Select Template Style"},
@@ -55,6 +55,9 @@ constexpr std::array<std::pair<int, std::string_view>, 145> kStrings{{
     {158, "Stopping..."},
     {160, "Only video files can be added to the list (AVI, WMV, SWF, GIF, MP4, M4V, MOV, 3GP, MKV and WebM), "
           "not folders or other files. These were not added:\n%s"},
+    {161, "'%s' is a folder, not a video file.\nPlease choose the video file itself before continuing."},
+    {162, "The web site could not be created. The files and folders this run had added to '%s' were removed; "
+          "what was there before was left in place."},
     {170, "'%s' is not a Kestrune project."},
     {171, "The help file '%s' could not be opened."},
     {172, "The web site is ready in '%s'."},
@@ -136,41 +139,13 @@ constexpr std::array<std::pair<int, std::string_view>, 145> kStrings{{
           "connection was made. If the change is expected, remove the old key from %s."},
     {266, "%s offers no host key this system's SSH library can check (libssh2 1.10 checks Ed25519 and ECDSA keys, "
           "and RSA keys only with SHA-1 signatures, which current servers refuse); no connection was made."},
-    {300, "checking..."},
-    {301, "plays as it is"},
-    {302, "index moved to the front"},
-    {303, "converted to MP4"},
-    {304, "not a video"},
-    {305, "damaged"},
-    {306, "file missing"},
-    {307, "cannot be read"},
-    {308, "this file is not a video"},
-    {309, "this file is empty"},
-    {310, "this video is damaged at its end"},
-    {311, "the header of this video is damaged"},
-    {312, "this file is missing"},
-    {313, "this file cannot be read"},
-    {314, "the conversion program could not convert it"},
-    {315, "This file was not added to the list:\n%s"},
-    {316, "These files were not added to the list:\n%s"},
-    {317, "This video may not play on its page:\n%s\nCreate the website anyway?"},
-    {318, "These videos may not play on their pages:\n%s\nCreate the website anyway?"},
-    {319, "Preparing %s for web browsers"},
-    {320, "Preparing %s for web browsers"},
-    {321, "Converting %s for web browsers"},
-    {322, "Taking the poster pictures of %s"},
-    {323, "%s of %s videos done"},
-    {325, "The folder '%s' could not be opened: no file manager could be started."},
-    {326, "'%s' already exists. Replace it?"},
-    {327, "This video could not be converted for web browsers; its page offers the original file instead:\n%s"},
-    {328, "Copying %s"},
     {280, "Skip to the content"},
     {281, "Videos"},
     {282, "Download the original"},
     {283, "This browser cannot play this video here."},
     {284, "Download the video"},
     {285, "These subtitle files could not be read and were left out; their videos play without them:\n%s"},
-}};
+};
 
 } // namespace
 

@@ -32,11 +32,11 @@ bool WriteSideFrame(const Project& project, const std::string& dest, const std::
     if (!ReadFrameTemplate(templates, name, kSideFrameSuffix, reporter, path, text))
         return false;
 
-    ReplaceAll(text, kHomeButtonText, reporter.stringText(res::IDS_HOME));
+    ReplaceAll(text, kHomeButtonText, reporter.StringText(res::IDS_HOME));
     // The Get Flash Player markers go first: they hold the button markers in their names.
     if (ctx.insertGetFlashButton) {
         RemoveBlockMarkers(text, kGetFlashBegin, kGetFlashEnd);
-        ReplaceAll(text, kGetFlashText, reporter.stringText(res::IDS_GET_FLASH_PLAYER));
+        ReplaceAll(text, kGetFlashText, reporter.StringText(res::IDS_GET_FLASH_PLAYER));
     } else if (!RemoveFirstBlock(text, kGetFlashBegin, kGetFlashEnd)) {
         ShowFileError(reporter, res::IDS_FILE_READ_ERROR, path);
         return false;

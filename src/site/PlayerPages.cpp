@@ -111,9 +111,9 @@ std::string FillPlayerPage(const PlayerPage& page, bool playable, const Project&
                       {"_INSERT_PLAYER_TITLE_", EscapeHtml(title)},
                       {"_INSERT_PAGE_TITLE_", EscapeHtml(PageTitleText(title, project.TitleText))},
                       {"_INSERT_CAPTION_TRACKS_", ""},
-                      {"_INSERT_DOWNLOAD_ORIGINAL_TEXT_", EscapeHtml(reporter.stringText(res::IDS_DOWNLOAD_ORIGINAL))},
-                      {"_INSERT_DOWNLOAD_VIDEO_TEXT_", EscapeHtml(reporter.stringText(res::IDS_DOWNLOAD_VIDEO))},
-                      {"_INSERT_CANNOT_PLAY_TEXT_", EscapeHtml(reporter.stringText(res::IDS_CANNOT_PLAY_HERE))}});
+                      {"_INSERT_DOWNLOAD_ORIGINAL_TEXT_", EscapeHtml(reporter.StringText(res::IDS_DOWNLOAD_ORIGINAL))},
+                      {"_INSERT_DOWNLOAD_VIDEO_TEXT_", EscapeHtml(reporter.StringText(res::IDS_DOWNLOAD_VIDEO))},
+                      {"_INSERT_CANNOT_PLAY_TEXT_", EscapeHtml(reporter.StringText(res::IDS_CANNOT_PLAY_HERE))}});
     return text;
 }
 
@@ -144,9 +144,7 @@ bool WaitForPlayableCopies(SiteContext& ctx, const std::vector<PlayerPage>& pend
                 continue;
             if (step.file.empty() && s.step == PlayableStep::Poster)
                 step.step = BuildStep::Poster;
-            step.quickCopy = (step.file.empty() || step.quickCopy) && page.method == CopyMethod::MoveIndexToFront;
             step.file += (step.file.empty() ? "" : ", ") + page.copyName;
-            step.videos.push_back(page.index);
         }
         step.bytesDone = ctx.bytesDone;
         step.bytesTotal = std::max(ctx.bytesTotal, ctx.bytesDone);
@@ -209,7 +207,6 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
     const int pageWidth = project.GetPageWidth();
     if (!ctx.planned)
         ctx.bytesTotal += VideoBytes(project, ctx);
-    ctx.videosTotal = project.GetVideoCount();
 
     // In the page layout every player page is a page of the design.
     PageLayoutTemplate layoutTemplate;
@@ -240,7 +237,9 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
         page.videoFile = project.GetVideoFile(i);
         page.source = MakeSeparatorsNative(page.videoFile);
         if (!FileExists(page.source)) {
-            reporter.ShowMessage(res::IDS_VIDEO_NOT_FOUND, page.videoFile, MessageIcon::Error);
+            // A folder of a video's name is there, so "could not be found" would mislead.
+            reporter.ShowMessage(FolderExists(page.source) ? res::IDS_VIDEO_IS_FOLDER : res::IDS_VIDEO_NOT_FOUND,
+                                 page.videoFile, MessageIcon::Error);
             return false;
         }
         page.copyName = MakeVideoCopyName(page.source, i);
@@ -295,7 +294,6 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
         }
         if (!WritePlayerPage(page, false, project, ctx, layout))
             return false;
-        ++ctx.videosDoneWithoutCopy;
     }
 
     if (pending.empty()) {

@@ -79,12 +79,6 @@ void FillWork(const SiteContext& ctx, CopyProgress& step)
     for (std::uint64_t w : ctx.conversionWeights)
         weights += w;
     step.workDone = step.bytesDone + ConversionWorkDone(ctx);
-    step.videosTotal = ctx.videosTotal;
-    step.videosDone = ctx.videosDoneWithoutCopy;
-    if (ctx.playable) {
-        for (const PlayableStatus& s : ctx.playable->Status())
-            step.videosDone += s.step == PlayableStep::Done || s.step == PlayableStep::Failed;
-    }
     step.workTotal = std::max(step.workDone, step.bytesTotal + std::max(ctx.workPlanned, weights));
 }
 

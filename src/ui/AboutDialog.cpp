@@ -23,7 +23,7 @@ AboutDialog::AboutDialog(QWidget* parent) : GradientDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     BuildDialog(this, res::dlg::kAbout);
-    if (auto* ok = ControlById<BitmapButton>(this, res::ctl::about::kOk))
+    if (auto* ok = Control<BitmapButton>(this, res::ctl::about::kOk))
         connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
     OnInitDialog();
 }
@@ -31,7 +31,7 @@ AboutDialog::AboutDialog(QWidget* parent) : GradientDialog(parent)
 void AboutDialog::OnInitDialog()
 {
     GradientDialog::OnInitDialog();
-    if (auto* version = ControlById<QLabel>(this, res::ctl::about::kVersion))
+    if (auto* version = Control<QLabel>(this, res::ctl::about::kVersion))
         version->setText(FormatVersionLine(version->text(), kBuildNumber));
 }
 

@@ -2,7 +2,7 @@
 // Turns a dialog template (controls in dialog units) into child widgets of a dialog,
 // placed in pixels from the dialog font's base units, and sizes the dialog to the
 // template. Every control carries its id (object name "id<number>", property
-// "controlId"); ControlById finds it again.
+// "controlId"); Control<T> finds it again.
 
 #include "res/DialogTemplate.h"
 #include "ui/LayoutHelpers.h"

@@ -49,7 +49,7 @@ QString HelpFilePath()
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this))
 {
-    setWindowTitle(LoadResString(107));
+    setWindowTitle(LoadResString(res::IDS_CAPTION));
     setWindowIcon(LoadResIcon(128));
     // Links inside the document move within it; links to the outside stay inert, so
     // a help file can never start anything.

@@ -40,11 +40,6 @@ int ControlId(const QWidget* control, int fallback = 0);
 // The direct child of `dialog` with this control id, or nullptr.
 QWidget* FindControl(QWidget* dialog, int id);
 
-template <class T> T* ControlById(QWidget* dialog, int id)
-{
-    return qobject_cast<T*>(FindControl(dialog, id));
-}
-
 // Says loudly that a control the code relies on is missing or of another type: an
 // assertion in debug builds, a logged error in release builds.
 void ReportMissingControl(const QWidget* dialog, int id, const char* typeName);

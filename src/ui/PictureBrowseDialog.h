@@ -2,6 +2,8 @@
 // The file-open dialog for the title page's picture, with a black preview area on its
 // right that shows the selected picture fitted and centred.
 
+#include "res/StringTable.h"
+
 #include <QFileDialog>
 #include <QImage>
 #include <QWidget>
@@ -39,7 +41,7 @@ class PictureBrowseDialog : public QFileDialog
 
 public:
     // The caption string.
-    inline static constexpr int IDS_CAPTION = 188;
+    inline static constexpr res::StringId IDS_CAPTION = res::IDS_SELECT_PICTURE;
 
     PictureBrowseDialog(const QString& fileName, const QString& filter, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ui/Resources.h"
 
+#include "base/TextFormat.h"
 #include "res/StringTable.h"
 
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QResource>
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 // The built-in pictures live in this static library; the linker only keeps them when
 // something refers to their initialiser, which this does.
@@ -66,12 +69,36 @@ QImage ReadImage(const QString& path)
 
 } // namespace
 
-QString LoadResString(int id)
+QString LoadResString(res::StringId id)
 {
     QString text;
     if (ReadModuleText(QStringLiteral("/strings/%1").arg(id), text))
         return text;
     return FromView(res::BuiltInString(static_cast<res::StringId>(id)));
+}
+
+QString FormatText(const QString& text, const QStringList& args)
+{
+    std::vector<std::string> utf8;
+    utf8.reserve(static_cast<std::size_t>(args.size()));
+    for (const QString& arg : args)
+        utf8.push_back(arg.toStdString());
+    return QString::fromStdString(FillArguments(text.toStdString(), utf8));
+}
+
+QString FormatText(const QString& text, const QString& arg)
+{
+    return FormatText(text, QStringList{arg});
+}
+
+QString FormatResString(res::StringId id, const QStringList& args)
+{
+    return FormatText(LoadResString(id), args);
+}
+
+QString FormatResString(res::StringId id, const QString& arg)
+{
+    return FormatText(LoadResString(id), QStringList{arg});
 }
 
 QString ResDialog::Text(int controlId) const

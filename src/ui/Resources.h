@@ -24,6 +24,7 @@
 // from the built-in templates: a module translates, it does not lay out.
 
 #include "res/DialogTemplate.h"
+#include "res/StringTable.h"
 
 #include <QIcon>
 #include <QImage>
@@ -41,7 +42,15 @@ namespace kestrune {
 inline constexpr const char* kLanguageRoot = "/lang";
 
 // Text of string `id`: the language module's, else the built-in table's, else empty.
-QString LoadResString(int id);
+QString LoadResString(res::StringId id);
+
+// text with each "%s" in turn filled with the next of args, by base's FillArguments rule
+// (an argument is never read again, so a '%' in a file name stays).
+QString FormatText(const QString& text, const QStringList& args);
+QString FormatText(const QString& text, const QString& arg);
+// The text of string `id` with its "%s" places filled.
+QString FormatResString(res::StringId id, const QStringList& args);
+QString FormatResString(res::StringId id, const QString& arg = {});
 
 // A dialog template with the texts it shows: the language module's caption and control
 // texts where it has them, the built-in ones otherwise.

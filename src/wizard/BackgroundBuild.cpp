@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "site/SiteWriter.h"
+#include "ui/GuiRelay.h"
+#include "wizard/ProgressWindow.h"
 #include "wizard/WizardReporter.h"
 
 namespace kestrune {
@@ -20,60 +22,46 @@ namespace {
 class RelayReporter final : public SiteReporter
 {
 public:
-    RelayReporter(SiteReporter& gui, QObject* context) : m_gui(gui), m_context(context) { m_sinceSent.start(); }
+    RelayReporter(SiteReporter& gui, QObject* context) : m_gui(gui), m_relay(context, std::chrono::milliseconds(50)) {}
 
     void ShowFileError(res::StringId stringId, const std::string& path) override
     {
-        Blocking([&] { m_gui.ShowFileError(stringId, path); });
+        m_relay.Wait([&] { m_gui.ShowFileError(stringId, path); });
     }
     void ShowMessage(res::StringId stringId, const std::string& arg, MessageIcon icon) override
     {
-        Blocking([&] { m_gui.ShowMessage(stringId, arg, icon); });
+        m_relay.Wait([&] { m_gui.ShowMessage(stringId, arg, icon); });
     }
     bool AskYesNo(res::StringId stringId, const std::string& arg) override
     {
         bool answer = false;
-        Blocking([&] { answer = m_gui.AskYesNo(stringId, arg); });
+        m_relay.Wait([&] { answer = m_gui.AskYesNo(stringId, arg); });
         return answer;
-    }
-    void ShowConversionFailures(const std::vector<std::pair<std::string, std::string>>& failures) override
-    {
-        Blocking([&] { m_gui.ShowConversionFailures(failures); });
     }
     VideoDimensions AskVideoDimensions(const std::string& file, VideoDimensions proposed) override
     {
         VideoDimensions answer = proposed;
-        Blocking([&] { answer = m_gui.AskVideoDimensions(file, proposed); });
+        m_relay.Wait([&] { answer = m_gui.AskVideoDimensions(file, proposed); });
         return answer;
     }
     void Progress(const CopyProgress& step) override
     {
         const bool news = step.file != m_lastFile || step.step != m_lastStep || step.workDone == step.workTotal;
-        if (!news && m_sinceSent.elapsed() < 50)
-            return;
         m_lastFile = step.file;
         m_lastStep = step.step;
-        m_sinceSent.restart();
         SiteReporter* gui = &m_gui;
-        QMetaObject::invokeMethod(
-            m_context, [gui, step] { gui->Progress(step); }, Qt::QueuedConnection);
+        m_relay.Post(news, [gui, step] { gui->Progress(step); });
     }
-    std::string stringText(res::StringId stringId) const override
+    std::string StringText(res::StringId stringId) const override
     {
         std::string text;
-        Blocking([&] { text = m_gui.stringText(stringId); });
+        m_relay.Wait([&] { text = m_gui.StringText(stringId); });
         return text;
     }
 
 private:
-    template <typename F> void Blocking(F f) const
-    {
-        QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection);
-    }
-
     SiteReporter& m_gui;
-    QObject* m_context;
-    QElapsedTimer m_sinceSent;
+    GuiRelay m_relay;
     std::string m_lastFile;
     BuildStep m_lastStep = BuildStep::Copy;
 };
@@ -91,9 +79,10 @@ bool BuildSiteInBackground(const Project& project, const std::string& folder, Si
     std::atomic<bool> cancel{false};
     ctx.cancel = &cancel;
 
-    // The window opens with the first step of the writing, so that it never stands
-    // behind the engine's questions about the folder; its Cancel is there from then on.
-    reporter.OfferCancel([&cancel] { cancel = true; });
+    // Open from the start: it keeps the frame from taking a second Next, and Cancel is
+    // there before the first file is copied.
+    ProgressWindow* window = reporter.OpenProgressWindow();
+    QObject::connect(window, &ProgressWindow::cancelRequested, &relay, [&cancel] { cancel = true; });
 
     QEventLoop loop;
     bool ok = false;
@@ -104,7 +93,6 @@ bool BuildSiteInBackground(const Project& project, const std::string& folder, Si
     });
     loop.exec();
     thread.join();
-    reporter.OfferCancel({});
     ctx.reporter = &reporter;
     ctx.cancel = nullptr;
     return ok;

@@ -20,14 +20,4 @@ bool BuildFromTemplate(QWidget* widget, int templateId, const DialogBuilder& bui
     return builder.Build(widget, templateId);
 }
 
-QString FormatText(const QString& text, const QString& arg)
-{
-    return QString::fromStdString(FillArguments(text.toStdString(), {arg.toStdString()}));
-}
-
-QString FormatResString(int id, const QString& arg)
-{
-    return FormatText(LoadResString(id), arg);
-}
-
 } // namespace kestrune::wizard

@@ -16,9 +16,4 @@ namespace kestrune::wizard {
 bool BuildFromTemplate(QWidget* widget, int templateId);
 bool BuildFromTemplate(QWidget* widget, int templateId, const DialogBuilder& builder);
 
-// Text of string id with its first "%s" replaced by arg (an argument: a '%' in it stays).
-QString FormatResString(int id, const QString& arg = {});
-// The same for a text already loaded (a template's label): res::FormatString's rule.
-QString FormatText(const QString& text, const QString& arg);
-
 } // namespace kestrune::wizard

@@ -15,10 +15,7 @@ namespace ctl = res::ctl;
 namespace ids = res::ctl::create_or_open;
 namespace dlg = res::dlg;
 
-using wizard::FromQ;
-using wizard::ToQ;
-
-CreateOrOpenPage::CreateOrOpenPage(Project& project, wizard::Prompter& prompter, QWidget* parent)
+CreateOrOpenPage::CreateOrOpenPage(Project& project, Prompter& prompter, QWidget* parent)
     : WizardPage(dlg::kCreateOrOpenPage, res::IDS_TAB_CREATE_PROJECT, project, prompter, parent)
 {
     SetUpPage(ctl::page::kTab, {ids::kGroup}, {ctl::page::kSidePicture});

@@ -11,7 +11,7 @@ class CreateOrOpenPage final : public WizardPage
 {
     Q_OBJECT
 public:
-    CreateOrOpenPage(Project& project, wizard::Prompter& prompter, QWidget* parent);
+    CreateOrOpenPage(Project& project, Prompter& prompter, QWidget* parent);
     void updateData(bool fromControls) override;
     PageCheck CheckBeforeNext() override;
 

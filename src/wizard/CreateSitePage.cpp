@@ -15,10 +15,7 @@ namespace ctl = res::ctl;
 namespace ids = res::ctl::create_site;
 namespace dlg = res::dlg;
 
-using wizard::FromQ;
-using wizard::ToQ;
-
-CreateSitePage::CreateSitePage(Project& project, wizard::Prompter& prompter, QWidget* parent)
+CreateSitePage::CreateSitePage(Project& project, Prompter& prompter, QWidget* parent)
     : WizardPage(dlg::kCreateSitePage, res::IDS_TAB_CREATE_WEBSITE, project, prompter, parent)
 {
     SetUpPage(ids::kTab, {ids::kGroup}, {ctl::page::kSidePicture});

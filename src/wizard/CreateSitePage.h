@@ -11,7 +11,7 @@ class CreateSitePage final : public WizardPage
 {
     Q_OBJECT
 public:
-    CreateSitePage(Project& project, wizard::Prompter& prompter, QWidget* parent);
+    CreateSitePage(Project& project, Prompter& prompter, QWidget* parent);
     void updateData(bool fromControls) override;
     std::string GetDestinationFolder() const { return m_project.GetDestinationFolder(); }
     // Enables or disables the box; its check mark stays as the user left it.

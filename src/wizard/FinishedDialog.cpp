@@ -9,6 +9,7 @@
 
 #include "res/ControlIds.h"
 #include "ui/DialogBuilder.h"
+#include "ui/Resources.h"
 #include "wizard/BuildHelpers.h"
 
 namespace kestrune {
@@ -24,8 +25,8 @@ FinishedDialog::FinishedDialog(const QString& folder, QWidget* parent) : Gradien
     const QRect line = DialogUnitsToPixels(QRect(7, 8, 265, 10), DialogBaseUnits(font()));
     m_message = new QLabel(this);
     m_message->setGeometry(line);
-    const QString full = wizard::FormatResString(res::IDS_SITE_READY, folder);
-    const QString shown = wizard::FormatResString(
+    const QString full = FormatResString(res::IDS_SITE_READY, folder);
+    const QString shown = FormatResString(
         res::IDS_SITE_READY, QFontMetrics(font()).elidedText(folder, Qt::ElideMiddle, line.width() * 3 / 4));
     m_message->setText(QFontMetrics(font()).horizontalAdvance(full) <= line.width() ? full : shown);
     m_message->setToolTip(full);
@@ -34,12 +35,8 @@ FinishedDialog::FinishedDialog(const QString& folder, QWidget* parent) : Gradien
                                            {ids::kUpload, kUpload},
                                            {ids::kClose, kClose}};
     for (const auto& [id, code] : buttons)
-        connect(Control<QAbstractButton>(this, id), &QAbstractButton::clicked, this, [this, code = code] {
-            if (code == kClose || !onAction)
-                done(code);
-            else
-                onAction(code);
-        });
+        connect(Control<QAbstractButton>(this, id), &QAbstractButton::clicked, this,
+                [this, code = code] { done(code); });
 }
 
 QString FinishedDialog::MessageText() const

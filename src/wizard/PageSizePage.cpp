@@ -11,10 +11,7 @@ namespace ctl = res::ctl;
 namespace ids = res::ctl::page_size;
 namespace dlg = res::dlg;
 
-using wizard::FromQ;
-using wizard::ToQ;
-
-PageSizePage::PageSizePage(Project& project, wizard::Prompter& prompter, QWidget* parent)
+PageSizePage::PageSizePage(Project& project, Prompter& prompter, QWidget* parent)
     : WizardPage(dlg::kPageSizePage, res::IDS_TAB_TEMPLATE_SIZE, project, prompter, parent)
 {
     SetUpPage(ctl::page::kTab, {ids::kGroup}, {ids::k800x600Note, ids::k1024x768Note, ctl::page::kSidePicture});

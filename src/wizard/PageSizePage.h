@@ -11,7 +11,7 @@ class PageSizePage final : public WizardPage
 {
     Q_OBJECT
 public:
-    PageSizePage(Project& project, wizard::Prompter& prompter, QWidget* parent);
+    PageSizePage(Project& project, Prompter& prompter, QWidget* parent);
     void updateData(bool fromControls) override;
     PageCheck CheckBeforeNext() override;
     int GetPageWidth() const { return m_project.GetPageWidth(); }

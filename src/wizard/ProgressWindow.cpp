@@ -1,7 +1,6 @@
 #include "wizard/ProgressWindow.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,16 +11,13 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "base/TextFormat.h"
 #include "res/StringTable.h"
 #include "ui/HelpViewer.h"
+#include "ui/Prompter.h"
 #include "ui/Resources.h"
 #include "wizard/BuildHelpers.h"
-#include "wizard/Prompter.h"
 
 namespace kestrune {
-
-using wizard::ToQ;
 
 QString FormatBytes(std::uint64_t bytes)
 {
@@ -37,19 +33,6 @@ QString FormatBytes(std::uint64_t bytes)
 
 namespace {
 
-// The text of a string id with each "%s" in turn replaced by the next argument.
-QString Filled(res::StringId stringId, std::initializer_list<QString> args)
-{
-    QString text = LoadResString(stringId);
-    for (const QString& arg : args) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"));
-        if (at < 0)
-            break;
-        text.replace(at, 2, arg);
-    }
-    return text;
-}
-
 } // namespace
 
 ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent)
@@ -62,11 +45,6 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     m_file = new QLabel(this);
     m_file->setMinimumWidth(360);
-    // Two lines for what is being done: long titles wrap, and several are shortened in
-    // their middle (ShownNames) rather than cut at the window's edge.
-    m_file->setWordWrap(true);
-    m_file->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_file->setMinimumHeight(2 * m_file->fontMetrics().lineSpacing());
     m_bytes = new QLabel(this);
     m_timeLeft = new QLabel(this);
     m_bar = new QProgressBar(this);
@@ -84,43 +62,23 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent)
     layout->addLayout(row);
 }
 
-void ProgressWindow::SetStep(const CopyProgress& step, const QStringList& titles)
+void ProgressWindow::SetStep(const CopyProgress& step)
 {
-    QStringList names = titles;
-    if (names.isEmpty() && !step.file.empty())
-        names << ToQ(step.file);
-    const bool several = names.size() > 1;
+    const QString file = ToQ(step.file);
     const bool stopping = m_cancel->isVisible() && !m_cancel->isEnabled();
-    if (!stopping && !names.isEmpty()) {
-        res::StringId id = several ? res::IDS_COPYING_FILES : res::IDS_COPYING_FILE;
-        switch (step.step) {
-        case BuildStep::Copy:
-            break;
-        case BuildStep::Convert:
-            if (step.quickCopy)
-                id = several ? res::IDS_PREPARING_FILES : res::IDS_PREPARING_FILE;
-            else
-                id = several ? res::IDS_CONVERTING_FILES : res::IDS_CONVERTING_FILE;
-            break;
-        case BuildStep::Poster:
-            id = several ? res::IDS_TAKING_POSTERS : res::IDS_TAKING_POSTER;
-            break;
-        }
-        // The sentence in two lines at most: the names give way in their middle.
-        const QFontMetrics metrics(m_file->font());
-        const int width = std::max(m_file->width(), m_file->minimumWidth());
-        const int room = std::max(width / 2, 2 * width - metrics.horizontalAdvance(Filled(id, {QString()})) - 24);
-        const QString shown = metrics.elidedText(names.join(QStringLiteral(", ")), Qt::ElideMiddle, room);
-        m_file->setText(Filled(id, {shown}));
-        m_file->setToolTip(names.join(QLatin1Char('\n')));
+    switch (stopping ? BuildStep::Copy : step.step) {
+    case BuildStep::Copy:
+        if (!stopping)
+            m_file->setText(FormatResString(res::IDS_COPYING_FILE, {file}));
+        break;
+    case BuildStep::Convert:
+        m_file->setText(FormatResString(res::IDS_CONVERTING_FILE, {file}));
+        break;
+    case BuildStep::Poster:
+        m_file->setText(FormatResString(res::IDS_TAKING_POSTER, {file}));
+        break;
     }
-    // What the bar measures: the videos, conversions included; plain bytes only for a
-    // run without videos.
-    if (step.videosTotal > 0)
-        m_bytes->setText(Filled(res::IDS_VIDEOS_DONE, {QString::number(std::min(step.videosDone, step.videosTotal)),
-                                                       QString::number(step.videosTotal)}));
-    else
-        m_bytes->setText(Filled(res::IDS_BYTES_OF, {FormatBytes(step.bytesDone), FormatBytes(step.bytesTotal)}));
+    m_bytes->setText(FormatResString(res::IDS_BYTES_OF, {FormatBytes(step.bytesDone), FormatBytes(step.bytesTotal)}));
     // The bar covers the whole run, conversions included, when the engine measures it.
     const std::uint64_t total = step.workTotal ? step.workTotal : step.bytesTotal ? step.bytesTotal : 1;
     const std::uint64_t done = std::min(step.workTotal ? step.workDone : step.bytesDone, total);
@@ -133,7 +91,7 @@ void ProgressWindow::SetStep(const CopyProgress& step, const QStringList& titles
     const double elapsed = static_cast<double>(m_clock.elapsed()) / 1000.0;
     if (fraction >= 0.02 && fraction < 1 && elapsed >= 2) {
         const QString left = TimeLeft(elapsed * (1 - fraction) / fraction);
-        m_timeLeft->setText(left.isEmpty() ? QString() : Filled(res::IDS_TIME_LEFT, {left}));
+        m_timeLeft->setText(left.isEmpty() ? QString() : FormatResString(res::IDS_TIME_LEFT, {left}));
     } else if (fraction >= 1) {
         m_timeLeft->clear();
     }
@@ -141,17 +99,15 @@ void ProgressWindow::SetStep(const CopyProgress& step, const QStringList& titles
 
 QString ProgressWindow::TimeLeft(double seconds)
 {
-    return ToQ(FormatTimeLeft(seconds));
+    if (!(seconds >= 1))
+        return {};
+    const auto whole = static_cast<long long>(seconds + 0.5);
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString ProgressWindow::FileText() const
 {
     return m_file->text();
-}
-
-QString ProgressWindow::CountText() const
-{
-    return m_bytes->text();
 }
 
 QString ProgressWindow::TimeLeftText() const

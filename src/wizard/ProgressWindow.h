@@ -1,12 +1,11 @@
 #pragma once
 // The modal window the wizard shows while it builds the site: what is being done to
-// which video (by its title), a bar over the whole run, the videos done of all and the
-// time left, and a Cancel button once the build runs off the user-interface thread.
+// which file, a bar over the whole run with the time left, the bytes copied, and a
+// Cancel button once the build runs off the user-interface thread.
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 
@@ -23,10 +22,8 @@ class ProgressWindow final : public QDialog
     Q_OBJECT
 public:
     explicit ProgressWindow(QWidget* parent);
-    // titles: the titles of the videos the step names (empty: the step's file names).
-    void SetStep(const CopyProgress& step, const QStringList& titles = {});
+    void SetStep(const CopyProgress& step);
     QString FileText() const;
-    QString CountText() const;
     QString TimeLeftText() const;
     int Permille() const;
     // Shows the Cancel button (hidden while the build cannot be interrupted).

@@ -1,8 +1,6 @@
 #include "wizard/SaveProjectPage.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFileInfo>
 
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
@@ -16,10 +14,7 @@ namespace ctl = res::ctl;
 namespace ids = res::ctl::save_project;
 namespace dlg = res::dlg;
 
-using wizard::FromQ;
-using wizard::ToQ;
-
-SaveProjectPage::SaveProjectPage(Project& project, wizard::Prompter& prompter, QWidget* parent)
+SaveProjectPage::SaveProjectPage(Project& project, Prompter& prompter, QWidget* parent)
     : WizardPage(dlg::kSaveProjectPage, res::IDS_TAB_SAVE_PROJECT, project, prompter, parent)
 {
     SetUpPage(ctl::page::kTab, {}, {ctl::page::kSidePicture, ids::kNote});
@@ -32,20 +27,9 @@ void SaveProjectPage::OnSave()
                                              ToQ(m_project.SaveProjectPath), QStringLiteral("ksp"));
     if (path.isEmpty() || !m_wizard)
         return;
-    // The project's own file is saved over without a word; any other file that is there
-    // already is replaced only when the user says so.
-    const QFileInfo target(path);
-    const QFileInfo own(ToQ(m_wizard->ProjectFilePath()));
-    const bool sameFile =
-        !m_wizard->ProjectFilePath().empty() && own.exists() && target.canonicalFilePath() == own.canonicalFilePath();
-    if (target.exists() && !sameFile &&
-        m_prompter.Message(this, res::IDS_REPLACE_PROJECT,
-                           wizard::FormatResString(res::IDS_REPLACE_PROJECT, QDir::toNativeSeparators(path)),
-                           wizard::BoxIcon::Exclamation, wizard::MessageButtons::YesNo) != wizard::MessageAnswer::Yes)
-        return;
     if (!m_wizard->WriteProject(FromQ(path)))
-        m_prompter.Message(this, res::IDS_FILE_WRITE_ERROR, wizard::FormatResString(res::IDS_FILE_WRITE_ERROR, path),
-                           wizard::BoxIcon::Stop, wizard::MessageButtons::Ok);
+        m_prompter.Message(this, res::IDS_FILE_WRITE_ERROR, FormatResString(res::IDS_FILE_WRITE_ERROR, path),
+                           BoxIcon::Stop, MessageButtons::Ok);
 }
 
 } // namespace kestrune

@@ -13,7 +13,7 @@ class SaveProjectPage final : public WizardPage
 {
     Q_OBJECT
 public:
-    SaveProjectPage(Project& project, wizard::Prompter& prompter, QWidget* parent);
+    SaveProjectPage(Project& project, Prompter& prompter, QWidget* parent);
     void updateData(bool) override {}
     void SetWizard(WizardFrame* frame) { m_wizard = frame; }
     void SetSaveProjectPath(const std::string& path) { m_project.SaveProjectPath = path; }

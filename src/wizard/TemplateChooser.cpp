@@ -15,15 +15,13 @@
 #include "ui/DialogBuilder.h"
 #include "ui/ImageGridList.h"
 #include "ui/LayoutHelpers.h"
+#include "ui/Prompter.h"
 #include "wizard/BuildHelpers.h"
-#include "wizard/Prompter.h"
 
 namespace kestrune {
 
 namespace ids = res::ctl::chooser;
 namespace dlg = res::dlg;
-
-using wizard::ToQ;
 
 namespace {
 
@@ -82,7 +80,7 @@ std::string TemplateChooser::GetSelectedPath() const
 {
     if (!m_list || m_list->GetCurSel() < 0)
         return {};
-    return wizard::FromQ(m_list->GetItemPath(m_list->GetCurSel()));
+    return FromQ(m_list->GetItemPath(m_list->GetCurSel()));
 }
 
 void TemplateChooser::OnListNotify()
@@ -124,7 +122,7 @@ void TemplateChooser::paintEvent(QPaintEvent* event)
     }
     if (m_previewIndex < 0 || !m_list)
         return;
-    const std::string item = wizard::FromQ(m_list->GetItemPath(m_previewIndex));
+    const std::string item = FromQ(m_list->GetItemPath(m_previewIndex));
     if (item.empty())
         return;
     QImage picture = LoadPicture(PreviewPathForThumbnail(item));

@@ -11,11 +11,7 @@ namespace kestrune {
 namespace ctl = res::ctl;
 namespace dlg = res::dlg;
 
-using wizard::FromQ;
-using wizard::ToQ;
-
-TemplatePage::TemplatePage(Project& project, wizard::Prompter& prompter, const std::string& templatesFolder,
-                           QWidget* parent)
+TemplatePage::TemplatePage(Project& project, Prompter& prompter, const std::string& templatesFolder, QWidget* parent)
     : WizardPage(dlg::kTemplatePage, res::IDS_TAB_TEMPLATE_STYLE, project, prompter, parent)
 {
     SetUpTab(ctl::page::kTab);

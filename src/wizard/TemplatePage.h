@@ -13,7 +13,7 @@ class TemplatePage final : public WizardPage
 {
     Q_OBJECT
 public:
-    TemplatePage(Project& project, wizard::Prompter& prompter, const std::string& templatesFolder, QWidget* parent);
+    TemplatePage(Project& project, Prompter& prompter, const std::string& templatesFolder, QWidget* parent);
     void updateData(bool) override {}
     PageCheck CheckBeforeNext() override;
 

@@ -15,10 +15,7 @@ namespace ctl = res::ctl;
 namespace ids = res::ctl::title_page;
 namespace dlg = res::dlg;
 
-using wizard::FromQ;
-using wizard::ToQ;
-
-TitlePage::TitlePage(Project& project, wizard::Prompter& prompter, QWidget* parent)
+TitlePage::TitlePage(Project& project, Prompter& prompter, QWidget* parent)
     : WizardPage(dlg::kTitlePage, res::IDS_TAB_TITLE_PAGE, project, prompter, parent)
 {
     SetUpPage(ctl::page::kTab, {ids::kTitleGroup, ids::kDescriptionGroup, ids::kPictureGroup},

@@ -11,7 +11,7 @@ class TitlePage final : public WizardPage
 {
     Q_OBJECT
 public:
-    TitlePage(Project& project, wizard::Prompter& prompter, QWidget* parent);
+    TitlePage(Project& project, Prompter& prompter, QWidget* parent);
     void updateData(bool fromControls) override;
     PageCheck CheckBeforeNext() override;
     std::string GetPictureFilePath() const { return m_project.PictureFilePath; }

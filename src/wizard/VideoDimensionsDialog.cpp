@@ -17,7 +17,7 @@ namespace kestrune {
 namespace ids = res::ctl::dimensions;
 namespace dlg = res::dlg;
 
-VideoDimensionsDialog::VideoDimensionsDialog(wizard::Prompter& prompter, QWidget* parent)
+VideoDimensionsDialog::VideoDimensionsDialog(Prompter& prompter, QWidget* parent)
     : GradientDialog(parent), m_prompter(prompter)
 {
     wizard::BuildFromTemplate(this, dlg::kVideoDimensions);
@@ -35,7 +35,7 @@ VideoDimensionsDialog::VideoDimensionsDialog(wizard::Prompter& prompter, QWidget
 void VideoDimensionsDialog::showEvent(QShowEvent* event)
 {
     // The file name is an argument: a '%' in it is shown as it stands.
-    Control<QLabel>(this, ids::kMessage)->setText(wizard::FormatText(m_format, m_fileName));
+    Control<QLabel>(this, ids::kMessage)->setText(FormatText(m_format, m_fileName));
     Control<QLineEdit>(this, ids::kWidth)->setText(QString::number(m_width));
     Control<QLineEdit>(this, ids::kHeight)->setText(QString::number(m_height));
     GradientDialog::showEvent(event);
@@ -57,11 +57,9 @@ bool VideoDimensionsDialog::TakeField(int id, int& value)
         return true;
     }
     // The validation texts of the platform's integer entry, naming the range.
-    QString text = LoadResString(ok ? res::IDS_ENTER_INTEGER_RANGE : res::IDS_ENTER_INTEGER);
-    for (int bound : {kMinValue, kMaxValue})
-        if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0)
-            text.replace(at, 2, QString::number(bound));
-    m_prompter.Message(this, 0, text, wizard::BoxIcon::Exclamation, wizard::MessageButtons::Ok);
+    const res::StringId message = ok ? res::IDS_ENTER_INTEGER_RANGE : res::IDS_ENTER_INTEGER;
+    const QString text = FormatResString(message, QStringList{QString::number(kMinValue), QString::number(kMaxValue)});
+    m_prompter.Message(this, message, text, BoxIcon::Exclamation, MessageButtons::Ok);
     edit->setFocus();
     edit->selectAll();
     return false;

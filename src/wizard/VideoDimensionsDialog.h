@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "ui/GradientDialog.h"
-#include "wizard/Prompter.h"
+#include "ui/Prompter.h"
 
 namespace kestrune {
 
@@ -13,7 +13,7 @@ class VideoDimensionsDialog final : public GradientDialog
 {
     Q_OBJECT
 public:
-    VideoDimensionsDialog(wizard::Prompter& prompter, QWidget* parent = nullptr);
+    VideoDimensionsDialog(Prompter& prompter, QWidget* parent = nullptr);
 
     int m_width = 0;
     int m_height = 0;
@@ -35,7 +35,7 @@ protected:
 
 private:
     bool TakeField(int id, int& value);
-    wizard::Prompter& m_prompter;
+    Prompter& m_prompter;
     QString m_format;
 };
 

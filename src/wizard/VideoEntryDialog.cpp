@@ -16,11 +16,7 @@ namespace kestrune {
 namespace ids = res::ctl::video_entry;
 namespace dlg = res::dlg;
 
-using wizard::FromQ;
-using wizard::ToQ;
-
-VideoEntryDialog::VideoEntryDialog(wizard::Prompter& prompter, QWidget* parent)
-    : GradientDialog(parent), m_prompter(prompter)
+VideoEntryDialog::VideoEntryDialog(Prompter& prompter, QWidget* parent) : GradientDialog(parent), m_prompter(prompter)
 {
     wizard::BuildFromTemplate(this, dlg::kVideoEntry);
     // A tool window, as its template asks: a small palette over the wizard.
@@ -59,13 +55,13 @@ void VideoEntryDialog::updateData(bool fromControls)
 void VideoEntryDialog::OnOK()
 {
     updateData(true);
-    int error = 0;
+    res::StringId error{};
     if (!FileExists(m_videoFile))
         error = res::IDS_VIDEO_NOT_FOUND_ENTRY;
     else if (m_videoTitle.empty())
         error = res::IDS_VIDEO_TITLE_MISSING;
     if (error) {
-        m_prompter.Message(this, error, LoadResString(error), wizard::BoxIcon::Exclamation, wizard::MessageButtons::Ok);
+        m_prompter.Message(this, error, LoadResString(error), BoxIcon::Exclamation, MessageButtons::Ok);
         return;
     }
     accept();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ui/GradientDialog.h"
-#include "wizard/Prompter.h"
+#include "ui/Prompter.h"
 
 namespace kestrune {
 
@@ -16,7 +16,7 @@ class VideoEntryDialog final : public GradientDialog
 {
     Q_OBJECT
 public:
-    explicit VideoEntryDialog(wizard::Prompter& prompter, QWidget* parent = nullptr);
+    explicit VideoEntryDialog(Prompter& prompter, QWidget* parent = nullptr);
 
     // Preset before the run, read after an accepted one.
     std::string m_videoFile;
@@ -35,7 +35,7 @@ protected:
 private:
     void updateData(bool fromControls);
     void OnBrowse();
-    wizard::Prompter& m_prompter;
+    Prompter& m_prompter;
 };
 
 } // namespace kestrune

@@ -44,13 +44,7 @@ namespace kestrune {
 namespace ids = res::ctl::frame;
 namespace dlg = res::dlg;
 
-using wizard::BoxIcon;
-using wizard::FromQ;
-using wizard::MessageButtons;
-using wizard::ToQ;
-
-WizardFrame::WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher, const std::string& templatesFolder,
-                         QWidget* parent)
+WizardFrame::WizardFrame(Prompter& prompter, Launcher& launcher, const std::string& templatesFolder, QWidget* parent)
     : GradientDialog(parent), m_prompter(prompter), m_launcher(launcher),
       m_programFolder(QCoreApplication::applicationDirPath())
 {
@@ -151,15 +145,13 @@ void WizardFrame::MoveTo(int page)
     Control<QWidget>(this, ids::kBack)->setVisible(page >= 2);
 }
 
-void WizardFrame::StayWith(int stringId, const QString& arg, BoxIcon icon)
+void WizardFrame::StayWith(res::StringId stringId, const QString& arg, BoxIcon icon)
 {
-    m_prompter.Message(this, stringId, wizard::FormatResString(stringId, arg), icon, MessageButtons::Ok);
+    m_prompter.Message(this, stringId, FormatResString(stringId, arg), icon, MessageButtons::Ok);
 }
 
 void WizardFrame::OnButtonNext()
 {
-    if (m_building)
-        return;
     if (m_currentPage < 1 || m_currentPage > 7)
         return;
     // The page in view checks its own data; the frame only shows what it answers.
@@ -196,8 +188,6 @@ void WizardFrame::OnButtonNext()
         // BuildSite's first steps.
         m_createSitePage->updateData(true);
         const std::string folder = m_createSitePage->GetDestinationFolder();
-        if (!ConfirmVideoProblems())
-            return;
         if (!WriteSite(folder))
             return;
         // The folder goes into the project's file, so the next run finds it on page 7.
@@ -214,16 +204,12 @@ void WizardFrame::OnButtonNext()
 
 void WizardFrame::OnButtonBack()
 {
-    if (m_building)
-        return;
     if (m_currentPage >= 2 && m_currentPage <= 7)
         MoveTo(m_currentPage - 1);
 }
 
 void WizardFrame::OnButtonCancel()
 {
-    if (m_building)
-        return;
     if (ConfirmQuit())
         done(QDialog::Rejected);
 }
@@ -239,7 +225,7 @@ bool WizardFrame::ConfirmQuit()
     if (FileText(now) == FileText(m_saved))
         return true;
     return m_prompter.Message(this, res::IDS_QUIT_UNSAVED, LoadResString(res::IDS_QUIT_UNSAVED), BoxIcon::Question,
-                              MessageButtons::YesNo) == wizard::MessageAnswer::Yes;
+                              MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 void WizardFrame::OnButtonHelp()
@@ -256,10 +242,6 @@ void WizardFrame::OnAbout()
 
 void WizardFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_building) {
-        event->ignore();
-        return;
-    }
     if (!ConfirmQuit()) {
         event->ignore();
         return;
@@ -353,38 +335,10 @@ bool WizardFrame::WriteProject(const std::string& path)
     return true;
 }
 
-bool WizardFrame::ConfirmVideoProblems()
-{
-    m_videoListPage->FinishChecks();
-    QStringList details;
-    const QStringList lines = m_videoListPage->ProblemLines(&details);
-    if (lines.isEmpty())
-        return true;
-    const res::StringId id = lines.size() == 1 ? res::IDS_ASK_BUILD_DAMAGED_ONE : res::IDS_ASK_BUILD_DAMAGED_MANY;
-    return m_prompter.MessageWithDetails(this, id, wizard::FormatResString(id, lines.join(QLatin1Char('\n'))),
-                                         details.join(QLatin1Char('\n')), BoxIcon::Question,
-                                         MessageButtons::YesNo) == wizard::MessageAnswer::Yes;
-}
-
 bool WizardFrame::WriteSite(const std::string& folder)
 {
     const Project project = ProjectSnapshot();
     WizardReporter reporter(m_prompter, this);
-    std::vector<std::string> copyNames, titles, files;
-    for (int i = 0; i < project.GetVideoCount(); ++i) {
-        files.push_back(project.GetVideoFile(i));
-        titles.push_back(project.GetVideoTitle(i));
-        copyNames.push_back(MakeVideoCopyName(MakeSeparatorsNative(files.back()), i));
-    }
-    reporter.SetVideoTitles(copyNames, titles, files);
-    // Until the progress window opens, the build runs behind this window: it takes no
-    // second Next, and no Back or Cancel.
-    m_building = true;
-    struct Done
-    {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_building};
     SiteContext ctx;
     ctx.reporter = &reporter;
     ctx.insertGetFlashButton = project.IsGetFlashButtonWanted();
@@ -419,37 +373,27 @@ bool WizardFrame::ViewProject(const QString& folder)
 bool WizardFrame::RunFinishedDialog(const std::string& folder)
 {
     FinishedDialog dialog(ToQ(folder), this);
+    const int result = m_prompter.Exec(dialog);
     const QString qfolder = ToQ(folder);
-    dialog.onAction = [this, &dialog, qfolder](int action) { RunFinishedAction(action, qfolder, &dialog); };
-    // Esc and the close box answer Open Folder, as the platform's cancel code always did.
-    if (m_prompter.Exec(dialog) == FinishedDialog::kOpenFolder)
-        RunFinishedAction(FinishedDialog::kOpenFolder, qfolder, this);
-    return true;
-}
-
-void WizardFrame::RunFinishedAction(int action, const QString& folder, QWidget* owner)
-{
-    auto failed = [&](res::StringId id, const QString& arg) {
-        m_prompter.Message(owner, id, wizard::FormatResString(id, arg), BoxIcon::Stop, MessageButtons::Ok);
-    };
-    switch (action) {
+    switch (result) {
     case FinishedDialog::kOpenFolder:
-        if (!m_launcher.OpenLocalPath(folder))
-            failed(res::IDS_FOLDER_NOT_OPENED, QDir::toNativeSeparators(folder));
-        return;
+        m_launcher.OpenLocalPath(qfolder);
+        return true;
     case FinishedDialog::kViewProject:
-        if (!ViewProject(folder))
-            failed(res::IDS_BROWSER_FAILED, {});
-        return;
+        if (!ViewProject(qfolder))
+            StayWith(res::IDS_BROWSER_FAILED, {}, BoxIcon::Stop);
+        return true;
     case FinishedDialog::kUpload: {
         // The upload tool is the only program started, with the folder as its one argument.
         const QString tool = QDir(m_programFolder).filePath(QStringLiteral("Ferrolink"));
-        if (!m_launcher.StartDetached(tool, {folder}))
-            failed(res::IDS_UPLOAD_TOOL_FAILED, {});
-        return;
+        if (!m_launcher.StartDetached(tool, {qfolder})) {
+            StayWith(res::IDS_UPLOAD_TOOL_FAILED, {}, BoxIcon::Stop);
+            return false;
+        }
+        return true;
     }
     default:
-        return;
+        return true;
     }
 }
 

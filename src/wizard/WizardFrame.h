@@ -11,7 +11,7 @@
 
 #include "project/Project.h"
 #include "ui/GradientDialog.h"
-#include "wizard/Prompter.h"
+#include "ui/Prompter.h"
 
 class QAbstractButton;
 
@@ -31,7 +31,7 @@ class WizardFrame final : public GradientDialog
     Q_OBJECT
 public:
     // templatesFolder: where page 3 lists the designs (GetTemplatesFolder() when empty).
-    WizardFrame(wizard::Prompter& prompter, wizard::Launcher& launcher, const std::string& templatesFolder = {},
+    WizardFrame(Prompter& prompter, Launcher& launcher, const std::string& templatesFolder = {},
                 QWidget* parent = nullptr);
     ~WizardFrame() override;
 
@@ -40,11 +40,8 @@ public:
 
     // Writes the project as the pages hold it; no message of its own.
     bool WriteProject(const std::string& path);
-    // The finished dialog: Open Folder, View Project and Upload launch while it stays
-    // open (a launch that fails says so); true once it is closed, which ends the wizard.
+    // The finished dialog and the launch it asks for; false keeps the wizard open.
     bool RunFinishedDialog(const std::string& folder);
-    // The project file this run opened or saved; empty before either.
-    const std::string& ProjectFilePath() const { return m_projectFilePath; }
 
     // Help button and F1, here and in the dialogs the pages open; the application
     // sets the handler. `asker` is the window that asked: the help belongs to it, so
@@ -89,7 +86,7 @@ protected:
 
 private:
     void MoveTo(int page);
-    void StayWith(int stringId, const QString& arg, wizard::BoxIcon icon);
+    void StayWith(res::StringId stringId, const QString& arg, BoxIcon icon);
     // Opens the project at path on page 1's Next; false (a message shown, nothing
     // taken) for a file that is not a Kestrune project.
     bool ReadProject(const std::string& path);
@@ -101,14 +98,9 @@ private:
     // View Project: the site through the preview server, or its start page as a file
     // when the server cannot start. False when no browser could be opened.
     bool ViewProject(const QString& folder);
-    // One launch of the finished dialog; its failure is told over owner.
-    void RunFinishedAction(int action, const QString& folder, QWidget* owner);
-    // Before the build: the list's damaged entries and files that are not videos, in one
-    // question (No stays on the page). True when there are none or the user goes on.
-    bool ConfirmVideoProblems();
 
-    wizard::Prompter& m_prompter;
-    wizard::Launcher& m_launcher;
+    Prompter& m_prompter;
+    Launcher& m_launcher;
     Project m_project;
     CreateOrOpenPage* m_createOrOpenPage = nullptr;
     PageSizePage* m_pageSizePage = nullptr;
@@ -126,7 +118,6 @@ private:
     Project m_saved;
     QString m_programFolder;
     std::string m_templatesFolder;
-    bool m_building = false; // a site build runs
 };
 
 } // namespace kestrune

@@ -40,8 +40,8 @@ int RadioIndex(QRadioButton* first, QRadioButton* second)
     return -1;
 }
 
-WizardPage::WizardPage(int templateId, int titleStringId, Project& project, wizard::Prompter& prompter, QWidget* parent,
-                       const DialogBuilder& builder)
+WizardPage::WizardPage(int templateId, res::StringId titleStringId, Project& project, Prompter& prompter,
+                       QWidget* parent, const DialogBuilder& builder)
     : GradientDialog(parent, true), m_project(project), m_prompter(prompter), m_titleStringId(titleStringId)
 {
     // QDialog makes itself a window unless told otherwise; a page lives inside the frame.

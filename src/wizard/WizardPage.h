@@ -11,7 +11,7 @@
 #include "ui/DialogBuilder.h"
 #include "ui/GradientDialog.h"
 #include "ui/LayoutHelpers.h"
-#include "wizard/Prompter.h"
+#include "ui/Prompter.h"
 
 class QRadioButton;
 
@@ -23,7 +23,7 @@ class WizardPage : public GradientDialog
 {
     Q_OBJECT
 public:
-    WizardPage(int templateId, int titleStringId, Project& project, wizard::Prompter& prompter, QWidget* parent,
+    WizardPage(int templateId, res::StringId titleStringId, Project& project, Prompter& prompter, QWidget* parent,
                const DialogBuilder& builder = DialogBuilder());
     virtual void updateData(bool fromControls) = 0;
     // Takes the controls and checks the page's data before Next leaves it; the rules
@@ -44,8 +44,8 @@ protected:
     void SetUpPage(int tabId, std::initializer_list<int> groupIds, std::initializer_list<int> keepSizeIds);
 
     Project& m_project;
-    wizard::Prompter& m_prompter;
-    int m_titleStringId;
+    Prompter& m_prompter;
+    res::StringId m_titleStringId;
 };
 
 // Checks the radio button of index (first, second), or neither for any other index.

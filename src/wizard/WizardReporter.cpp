@@ -11,13 +11,10 @@
 #include "wizard/BuildHelpers.h"
 #include "wizard/ProgressWindow.h"
 #include "wizard/VideoDimensionsDialog.h"
-#include "wizard/VideoFileCheck.h"
 
 namespace kestrune {
 
-using wizard::ToQ;
-
-WizardReporter::WizardReporter(wizard::Prompter& prompter, QWidget* owner) : m_prompter(prompter), m_owner(owner) {}
+WizardReporter::WizardReporter(Prompter& prompter, QWidget* owner) : m_prompter(prompter), m_owner(owner) {}
 
 WizardReporter::~WizardReporter()
 {
@@ -31,54 +28,29 @@ void WizardReporter::ShowFileError(res::StringId stringId, const std::string& pa
 
 void WizardReporter::ShowMessage(res::StringId stringId, const std::string& arg, MessageIcon icon)
 {
-    wizard::BoxIcon shown = wizard::BoxIcon::Exclamation;
+    BoxIcon shown = BoxIcon::Exclamation;
     switch (icon) {
     case MessageIcon::Information:
-        shown = wizard::BoxIcon::Information;
+        shown = BoxIcon::Information;
         break;
     case MessageIcon::Warning:
-        shown = wizard::BoxIcon::Exclamation;
+        shown = BoxIcon::Exclamation;
         break;
     case MessageIcon::Error:
-        shown = wizard::BoxIcon::Stop;
+        shown = BoxIcon::Stop;
         break;
     case MessageIcon::Question:
-        shown = wizard::BoxIcon::Question;
+        shown = BoxIcon::Question;
         break;
     }
-    const QString text = wizard::FormatResString(stringId, ToQ(arg));
-    m_prompter.Message(m_owner, stringId, text, shown, wizard::MessageButtons::Ok);
+    const QString text = FormatResString(stringId, ToQ(arg));
+    m_prompter.Message(m_owner, stringId, text, shown, MessageButtons::Ok);
 }
 
 bool WizardReporter::AskYesNo(res::StringId stringId, const std::string& arg)
 {
-    const QString text = wizard::FormatResString(stringId, ToQ(arg));
-    return m_prompter.Message(m_owner, stringId, text, wizard::BoxIcon::Question, wizard::MessageButtons::YesNo) ==
-           wizard::MessageAnswer::Yes;
-}
-
-void WizardReporter::ShowConversionFailures(const std::vector<std::pair<std::string, std::string>>& failures)
-{
-    QStringList lines;
-    QStringList details;
-    for (const auto& [video, reason] : failures) {
-        const QString file = ToQ(video);
-        const auto found = m_files.constFind(file);
-        const QString named =
-            found == m_files.constEnd() ? file : m_titles.at(*found) + QStringLiteral(" (") + file + QLatin1Char(')');
-        // The converter's words are its own and in English: what is wrong is told from
-        // the file itself where it can be, and the words go to the details.
-        const media::FileProblem problem = media::CheckVideoFile(video).problem;
-        const res::StringId why =
-            problem == media::FileProblem::None ? res::IDS_WHY_CONVERSION_FAILED : wizard::ProblemText(problem);
-        lines << named + QStringLiteral(": ") + LoadResString(why);
-        if (!reason.empty())
-            details << file + QStringLiteral(":\n") + ToQ(reason).trimmed();
-    }
-    const res::StringId id = failures.size() == 1 ? res::IDS_VIDEO_NOT_CONVERTED : res::IDS_VIDEOS_NOT_CONVERTED;
-    m_prompter.MessageWithDetails(m_owner, id, wizard::FormatResString(id, lines.join(QLatin1Char('\n'))),
-                                  details.join(QStringLiteral("\n\n")), wizard::BoxIcon::Exclamation,
-                                  wizard::MessageButtons::Ok);
+    const QString text = FormatResString(stringId, ToQ(arg));
+    return m_prompter.Message(m_owner, stringId, text, BoxIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 VideoDimensions WizardReporter::AskVideoDimensions(const std::string& file, VideoDimensions proposed)
@@ -94,92 +66,38 @@ VideoDimensions WizardReporter::AskVideoDimensions(const std::string& file, Vide
 void WizardReporter::Progress(const CopyProgress& step)
 {
     if (!m_window) {
-        EnsureWindow();
-        m_window->SetStep(step, TitlesOf(step));
+        m_window = new ProgressWindow(m_owner);
+        m_window->show();
+        m_sinceRepaint.start();
+        m_window->SetStep(step);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_lastFile = step.file;
-        m_lastStep = step.step;
-        m_lastVideos = step.videos;
         return;
     }
     // Repaint a few times a second and at each new file; painting on every block of a
     // fast copy would cost more than the copy.
-    const bool news = step.file != m_lastFile || step.step != m_lastStep || step.videos != m_lastVideos;
-    if (!news && m_sinceRepaint.elapsed() < 100 && step.bytesDone < step.bytesTotal)
+    if (step.file == m_lastFile && m_sinceRepaint.elapsed() < 100 && step.bytesDone < step.bytesTotal)
         return;
     m_lastFile = step.file;
-    m_lastStep = step.step;
-    m_lastVideos = step.videos;
     m_sinceRepaint.restart();
-    m_window->SetStep(step, TitlesOf(step));
+    m_window->SetStep(step);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-ProgressWindow* WizardReporter::EnsureWindow()
+ProgressWindow* WizardReporter::OpenProgressWindow()
 {
     if (!m_window) {
         m_window = new ProgressWindow(m_owner);
-        if (m_onCancel) {
-            m_window->SetCancellable(true);
-            m_cancelConnection = QObject::connect(m_window, &ProgressWindow::cancelRequested, m_window, [this] {
-                if (m_onCancel)
-                    m_onCancel();
-            });
-        }
         m_window->show();
         m_sinceRepaint.start();
     }
+    m_window->SetCancellable(true);
     return m_window;
-}
-
-void WizardReporter::OfferCancel(std::function<void()> onCancel)
-{
-    m_onCancel = std::move(onCancel);
-    if (!m_window)
-        return;
-    m_window->SetCancellable(static_cast<bool>(m_onCancel));
-    if (m_onCancel && !m_cancelConnection)
-        m_cancelConnection = QObject::connect(m_window, &ProgressWindow::cancelRequested, m_window, [this] {
-            if (m_onCancel)
-                m_onCancel();
-        });
-}
-
-void WizardReporter::SetVideoTitles(const std::vector<std::string>& copyNames, const std::vector<std::string>& titles,
-                                    const std::vector<std::string>& files)
-{
-    m_titles.clear();
-    m_copyNames.clear();
-    m_files.clear();
-    for (std::size_t i = 0; i < files.size() && i < titles.size(); ++i)
-        m_files.insert(ToQ(files[i]), static_cast<int>(i));
-    for (std::size_t i = 0; i < titles.size(); ++i)
-        m_titles << ToQ(titles[i]);
-    for (std::size_t i = 0; i < copyNames.size() && i < titles.size(); ++i)
-        m_copyNames.insert(ToQ(copyNames[i]), static_cast<int>(i));
-}
-
-QStringList WizardReporter::TitlesOf(const CopyProgress& step) const
-{
-    QStringList titles;
-    for (int index : step.videos) {
-        if (index < 0 || index >= m_titles.size())
-            return {};
-        titles << m_titles.at(index);
-    }
-    if (step.videos.empty()) {
-        const auto found = m_copyNames.constFind(ToQ(step.file));
-        if (found != m_copyNames.constEnd())
-            titles << m_titles.at(*found);
-    }
-    return titles;
 }
 
 void WizardReporter::Finish()
 {
-    m_onCancel = nullptr;
     if (m_window) {
-        QObject::disconnect(m_cancelConnection);
         m_window->hide();
         m_window->deleteLater();
         m_window = nullptr;

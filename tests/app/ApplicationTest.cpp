@@ -250,7 +250,7 @@ private slots:
         const ResDialog dims = LoadResDialog(120);
         QCOMPARE(dims.texts.at(4), QStringLiteral("Breite"));
         QCOMPARE(dims.texts.at(5), QString::fromUtf8("Höhe"));
-        QCOMPARE(LoadResString(188), QString::fromUtf8("Bild auswählen"));
+        QCOMPARE(LoadResString(res::IDS_SELECT_PICTURE), QString::fromUtf8("Bild auswählen"));
         QVERIFY(LoadResImage(kSidePicture) != BuiltInImage(kSidePicture));
         // Kept: the button images, the layout, texts the module leaves out.
         QCOMPARE(LoadResImage(kButtonNormal), BuiltInImage(kButtonNormal));
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(LoadResDialog(103).caption, QString());
         QCOMPARE(LoadResDialog(103).Text(1004), QStringLiteral("800 x 600"));
         UnregisterLanguageModule();
-        QCOMPARE(LoadResString(188), QStringLiteral("Select Picture"));
+        QCOMPARE(LoadResString(res::IDS_SELECT_PICTURE), QStringLiteral("Select Picture"));
         QCOMPARE(LoadResImage(kSidePicture), BuiltInImage(kSidePicture));
     }
 
@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(about.Text(1027).count(QStringLiteral("%i")), 1);
         QCOMPARE(LoadResDialog(120).Text(1037).count(QStringLiteral("%s")), 1);
         for (int id : {116, 119, 120, 126, 128})
-            QCOMPARE(LoadResString(id).count(QStringLiteral("%s")), 1);
+            QCOMPARE(LoadResString(static_cast<res::StringId>(id)).count(QStringLiteral("%s")), 1);
         QCOMPARE(LoadResImage(kSidePicture).size(), QSize(172, 254));
         UnregisterLanguageModule();
     }
@@ -343,7 +343,7 @@ private slots:
 
     void unknownIdsGiveEmptyResources()
     {
-        QCOMPARE(LoadResString(9999), QString());
+        QCOMPARE(LoadResString(static_cast<res::StringId>(9999)), QString());
         QVERIFY(!LoadResDialog(101).IsValid());
         const ResDialog frame = LoadResDialog(102);
         QVERIFY(frame.IsValid());

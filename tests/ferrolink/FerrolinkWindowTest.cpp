@@ -40,7 +40,8 @@ namespace {
 class RecordingPrompter final : public FerrolinkPrompter
 {
 public:
-    MessageAnswer Message(QWidget*, int stringId, const QString& text, BoxIcon, MessageButtons buttons) override
+    MessageAnswer Message(QWidget*, res::StringId stringId, const QString& text, BoxIcon,
+                          MessageButtons buttons) override
     {
         asked.push_back(stringId);
         texts.push_back(text);

@@ -34,6 +34,15 @@ TEST_F(ProbeCli, UnknownSizesGoToStandardErrorAndExitOne)
     EXPECT_EQ(run.err, bad + ": unknown size\nclip.mpg: unknown size\n");
 }
 
+// A renamed file is read by what it holds: an AVI named .mp4 has its size.
+TEST_F(ProbeCli, RenamedFileIsReadByItsContent)
+{
+    const std::string renamed = dir.Write("renamed.mp4", Avi({VideoStream({0, 0, 320, 240}, 0, 0)}));
+    CliRun run = RunCli("probe '" + renamed + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "320 240\n");
+}
+
 TEST_F(ProbeCli, TsvNamesEachFile)
 {
     CliRun run = RunCli("probe --tsv '" + gif + "' '" + avi + "'");

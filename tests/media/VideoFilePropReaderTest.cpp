@@ -34,7 +34,7 @@ class ProbeDispatch : public ::testing::TestWithParam<DispatchCase>
 {
 };
 
-TEST_P(ProbeDispatch, ChoosesTheReaderByTheExtension)
+TEST_P(ProbeDispatch, ChoosesTheReaderByContentThenExtension)
 {
     const DispatchCase& c = GetParam();
     TempDir dir;
@@ -57,7 +57,17 @@ std::vector<DispatchCase> DispatchCases()
         {"mixed_case_avi_opened_as_given", "Clip.Avi", SomeAvi(320, 240), true, 320, 240},
         {"swf", "movie.swf", SwfPlain(SwfRectRecord(15, 0, 11000, 0, 8000)), true, 550, 400},
         {"gif", "anim.GIF", Gif(100, 80, {{0, 0, 100, 80}}), true, 100, 80},
-        {"extension_decides_not_content", "clip.wmv", SomeAvi(320, 240), false},
+        // A renamed or linked file: the first bytes decide which reader reads it.
+        {"avi_named_wmv", "clip.wmv", SomeAvi(320, 240), true, 320, 240},
+        {"avi_named_mp4", "clip.mp4", SomeAvi(320, 240), true, 320, 240},
+        {"wmv_named_avi", "clip.avi", wmv, true, 640, 480},
+        {"mp4_named_avi", "phone.avi", mp4, true, 1080, 1920},
+        {"gif_named_mov", "anim.mov", Gif(100, 80, {{0, 0, 100, 80}}), true, 100, 80},
+        {"swf_named_webm", "movie.webm", SwfPlain(SwfRectRecord(15, 0, 11000, 0, 8000)), true, 550, 400},
+        {"matroska_named_mp4", "rec.mp4", webm, true, 640, 360},
+        // A known name is still needed: content alone does not make a video of any file.
+        {"avi_named_txt", "clip.txt", SomeAvi(320, 240), false},
+        {"unknown_content_keeps_the_named_reader", "clip.avi", Blob(64, std::byte{'x'}), false},
         {"mpg_is_not_read", "clip.mpg", SomeAvi(320, 240), false},
         {"no_dot", "clip", SomeAvi(320, 240), false},
         {"dot_only_in_folder_name", "my.videos/clip", SomeAvi(320, 240), false},
@@ -70,7 +80,6 @@ std::vector<DispatchCase> DispatchCases()
         {"3gp", "clip.3gp", mp4, true, 1080, 1920},
         {"webm", "rec.webm", webm, true, 640, 360},
         {"mkv", "film.MKV", webm, true, 640, 360},
-        {"matroska_named_mp4", "rec.mp4", webm, false},
         {"mp4_without_video", "song.mp4", Concat({Ftyp(), Moov({AudioTrak()})}), false},
         {"m4a_is_not_read", "song.m4a", mp4, false},
     };

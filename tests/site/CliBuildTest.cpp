@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace kestrune::test {
 namespace {
@@ -117,6 +120,7 @@ TEST_F(CliBuild, NonEmptyDestinationNeedsOverwrite)
     EXPECT_NE(run.err.find("--overwrite"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(site + "/index.htm"), "mine");
     EXPECT_FALSE(Exists(site + "/clip_0.avi"));
+    EXPECT_EQ(run.err.find("were removed"), std::string::npos) << run.err;
 
     run = Cli(BuildArgs(site) + " --overwrite");
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -154,12 +158,54 @@ TEST_F(CliBuild, ReportedFailuresExitWithOne)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("The video file '" + dir / "gone.avi" + "' could not be found."), std::string::npos)
         << run.err;
-    EXPECT_TRUE(Exists(site + "/clip_0.htm"));
-    EXPECT_FALSE(Exists(site + "/index.htm"));
+    // The destination and the folder above it were made by this run: both go again.
+    EXPECT_NE(run.err.find("were removed"), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists(dir / "out"));
 
     run = Cli(BuildArgs("/proc/no/such/site"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("could not be found or created"), std::string::npos) << run.err;
+}
+
+// A build that fails half-way takes back what it added and nothing else: files and
+// folders that were in the destination before stay, even beside new ones of the run.
+TEST_F(CliBuild, FailedBuildTakesBackOnlyWhatItAdded)
+{
+    project.AddVideo(dir / "gone.avi", "Gone");
+    SaveProject();
+    const struct
+    {
+        const char* name;
+        std::function<void()> before; // what the destination holds before the run
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"missing destination", [] {}, {}},
+        {"empty destination", [&] { fs::create_directories(site); }, {""}},
+        {"destination with the user's files",
+         [&] {
+             WriteFile(site + "/notes.txt", "mine");
+             WriteFile(site + "/old/clip_0.htm", "older page");
+         },
+         {"", "notes.txt", "old", "old/clip_0.htm"}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir / "out");
+        c.before();
+        const CliRun run = Cli(BuildArgs(site) + " --overwrite");
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_NE(run.err.find("could not be found"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("were removed"), std::string::npos) << c.name << run.err;
+        for (const std::string& kept : c.kept)
+            EXPECT_TRUE(Exists(site + "/" + kept)) << c.name << ": " << kept;
+        EXPECT_FALSE(Exists(site + "/clip_0.htm")) << c.name;
+        EXPECT_FALSE(Exists(site + "/clip_0.avi")) << c.name;
+        EXPECT_EQ(Exists(dir / "out"), !c.kept.empty()) << c.name;
+        if (!c.kept.empty()) {
+            EXPECT_EQ(std::distance(fs::recursive_directory_iterator(site), fs::recursive_directory_iterator()),
+                      static_cast<std::ptrdiff_t>(c.kept.size() - 1))
+                << c.name;
+        }
+    }
 }
 
 // A project file that is missing or not a project is a usage error (2), as for show,

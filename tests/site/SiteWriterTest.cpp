@@ -364,12 +364,12 @@ TEST_F(SiteWriterTest, MissingVideoIsMessage128AndNoFramePageIsWritten)
         EXPECT_FALSE(Exists(dest + absent)) << absent;
 }
 
-TEST_F(SiteWriterTest, AFolderInPlaceOfAVideoIsMissing)
+TEST_F(SiteWriterTest, AFolderInPlaceOfAVideoIsSaidToBeAFolder)
 {
     fs::create_directory(sources + "folder.avi");
     project.AddVideo(sources + "folder.avi", "F");
     EXPECT_FALSE(WriteVideoPages(project, dest, ctx));
-    EXPECT_EQ(reporter.errors(), std::vector<std::string>{"128:" + sources + "folder.avi"});
+    EXPECT_EQ(reporter.errors(), std::vector<std::string>{"161:" + sources + "folder.avi"});
 }
 
 TEST_F(SiteWriterTest, MissingEmbedTemplateIsMessage120NamingIt)

@@ -2,6 +2,7 @@
 
 #include "res/ControlIds.h"
 #include "res/DialogTemplate.h"
+#include "support/Controls.h"
 #include "ui/AboutDialog.h"
 #include "ui/BitmapButton.h"
 #include "ui/DialogBuilder.h"
@@ -113,22 +114,22 @@ private slots:
             QCOMPARE(w->property("controlId").toInt(), c.id);
             QCOMPARE(w->geometry(), Px(c.x, c.y, c.cx, c.cy));
         }
-        QVERIFY(ControlById<TabStrip>(&dialog, 1001));
-        QVERIFY(!ControlById<TabStrip>(&dialog, 1001)->isEnabled());
-        auto* group = ControlById<GroupFrame>(&dialog, 1003);
+        QVERIFY(FindControlAs<TabStrip>(&dialog, 1001));
+        QVERIFY(!FindControlAs<TabStrip>(&dialog, 1001)->isEnabled());
+        auto* group = FindControlAs<GroupFrame>(&dialog, 1003);
         QVERIFY(group && group->IsTransparent() && group->ColorsSet());
         QCOMPARE(group->title(), QStringLiteral("Select"));
-        auto* button = ControlById<BitmapButton>(&dialog, 1017);
+        auto* button = FindControlAs<BitmapButton>(&dialog, 1017);
         QVERIFY(button && button->IsAttached());
         QCOMPARE(button->text(), QStringLiteral("&Browse"));
         QCOMPARE(button->CurrentState(), BitmapButton::State::Normal);
-        QVERIFY(ControlById<QListWidget>(&dialog, 1014));
-        QVERIFY(ControlById<QPlainTextEdit>(&dialog, 1021));
-        QVERIFY(ControlById<QLineEdit>(&dialog, 1022)->isReadOnly());
-        QVERIFY(!ControlById<QLabel>(&dialog, 1002)->pixmap().isNull());
-        QCOMPARE(ControlById<QLabel>(&dialog, 1002)->pixmap().size(), QSize(172, 254));
-        QVERIFY(!ControlById<QLabel>(&dialog, 4711));
-        QVERIFY(!ControlById<QLineEdit>(&dialog, 1029)); // wrong type
+        QVERIFY(FindControlAs<QListWidget>(&dialog, 1014));
+        QVERIFY(FindControlAs<QPlainTextEdit>(&dialog, 1021));
+        QVERIFY(FindControlAs<QLineEdit>(&dialog, 1022)->isReadOnly());
+        QVERIFY(!FindControlAs<QLabel>(&dialog, 1002)->pixmap().isNull());
+        QCOMPARE(FindControlAs<QLabel>(&dialog, 1002)->pixmap().size(), QSize(172, 254));
+        QVERIFY(!FindControlAs<QLabel>(&dialog, 4711));
+        QVERIFY(!FindControlAs<QLineEdit>(&dialog, 1029)); // wrong type
 #ifdef QT_NO_DEBUG
         // The lookup the wizard uses says so in the log instead of failing quietly (a
         // debug build stops on an assertion instead).
@@ -136,7 +137,7 @@ private slots:
         QVERIFY(!Control<QLabel>(&dialog, 4711));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("no control 1029 of type QLineEdit")));
         QVERIFY(!Control<QLineEdit>(&dialog, 1029));
-        QCOMPARE(Control<QLineEdit>(&dialog, 1022), ControlById<QLineEdit>(&dialog, 1022));
+        QCOMPARE(Control<QLineEdit>(&dialog, 1022), FindControlAs<QLineEdit>(&dialog, 1022));
 #endif
     }
 
@@ -145,20 +146,20 @@ private slots:
         QWidget dialog;
         QVERIFY(BuildDialog(&dialog, kTemplate));
         dialog.show();
-        QCOMPARE(ControlById<QLabel>(&dialog, 1029)->text(), QStringLiteral("Line one\nLine two  more"));
-        QCOMPARE(ControlById<QLabel>(&dialog, 1027)->text(), QStringLiteral("Version %i & co"));
-        QVERIFY(ControlById<QLabel>(&dialog, 1030)->isHidden());
-        QVERIFY(!ControlById<QLabel>(&dialog, 1031)->isEnabled());
+        QCOMPARE(FindControlAs<QLabel>(&dialog, 1029)->text(), QStringLiteral("Line one\nLine two  more"));
+        QCOMPARE(FindControlAs<QLabel>(&dialog, 1027)->text(), QStringLiteral("Version %i & co"));
+        QVERIFY(FindControlAs<QLabel>(&dialog, 1030)->isHidden());
+        QVERIFY(!FindControlAs<QLabel>(&dialog, 1031)->isEnabled());
 
-        auto* digits = ControlById<QLineEdit>(&dialog, 1020);
+        auto* digits = FindControlAs<QLineEdit>(&dialog, 1020);
         digits->setFocus();
         QTest::keyClicks(digits, "12a3");
         QCOMPARE(digits->text(), QStringLiteral("123"));
 
         // Radio buttons group from one group flag to the next.
-        auto* r800 = ControlById<QRadioButton>(&dialog, 1004);
-        auto* r1024 = ControlById<QRadioButton>(&dialog, 1005);
-        auto* other = ControlById<QRadioButton>(&dialog, 1006);
+        auto* r800 = FindControlAs<QRadioButton>(&dialog, 1004);
+        auto* r1024 = FindControlAs<QRadioButton>(&dialog, 1005);
+        auto* other = FindControlAs<QRadioButton>(&dialog, 1006);
         r800->click();
         other->click();
         QVERIFY(r800->isChecked());
@@ -177,12 +178,12 @@ private slots:
         const res::DialogTemplate t{1, "", 200, 100, res::DS_CHILD, "MS Shell Dlg", 8, controls};
         QWidget dialog;
         QVERIFY(BuildDialog(&dialog, t));
-        auto* grown = ControlById<QLabel>(&dialog, 1);
+        auto* grown = FindControlAs<QLabel>(&dialog, 1);
         QVERIFY(grown->width() >= grown->sizeHint().width());
         QCOMPARE(grown->x(), Px(10, 10, 40, 8).x());
-        QCOMPARE(ControlById<QLabel>(&dialog, 2)->geometry(), Px(10, 30, 132, 8));
-        QCOMPARE(ControlById<QLabel>(&dialog, 3)->geometry(), Px(10, 50, 40, 24));
-        QVERIFY(ControlById<QLabel>(&dialog, 3)->wordWrap());
+        QCOMPARE(FindControlAs<QLabel>(&dialog, 2)->geometry(), Px(10, 30, 132, 8));
+        QCOMPARE(FindControlAs<QLabel>(&dialog, 3)->geometry(), Px(10, 50, 40, 24));
+        QVERIFY(FindControlAs<QLabel>(&dialog, 3)->wordWrap());
     }
 
     void builderOverrideReplacesOneControl()
@@ -197,7 +198,7 @@ private slots:
         });
         QVERIFY(builder.Build(&dialog, kTemplate));
         QCOMPARE(calls, 1);
-        auto* label = ControlById<QLabel>(&dialog, 1014);
+        auto* label = FindControlAs<QLabel>(&dialog, 1014);
         QVERIFY(label);
         QCOMPARE(label->geometry(), Px(250, 150, 80, 30));
     }
@@ -217,8 +218,8 @@ private slots:
     {
         QWidget page;
         QVERIFY(BuildDialog(&page, 103));
-        QVERIFY(ControlById<TabStrip>(&page, 1001));
-        QCOMPARE(ControlById<GroupFrame>(&page, 1003)->title(), QStringLiteral("Select"));
+        QVERIFY(FindControlAs<TabStrip>(&page, 1001));
+        QCOMPARE(FindControlAs<GroupFrame>(&page, 1003)->title(), QStringLiteral("Select"));
         QWidget other;
         QVERIFY(!BuildDialog(&other, 99999));
         // One control made alone, with its dialog's text.
@@ -233,14 +234,14 @@ private slots:
     {
         AboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("About Kestrune"));
-        QCOMPARE(ControlById<QLabel>(&about, res::ctl::about::kVersion)->text(),
+        QCOMPARE(FindControlAs<QLabel>(&about, res::ctl::about::kVersion)->text(),
                  QStringLiteral("Kestrune Version 1.0 (build 13)"));
-        QVERIFY(ControlById<BitmapButton>(&about, 1));
+        QVERIFY(FindControlAs<BitmapButton>(&about, 1));
         QCOMPARE(FormatVersionLine(QStringLiteral("v %i."), 13), QStringLiteral("v 13."));
         QCOMPARE(FormatVersionLine(QStringLiteral("no number"), 13), QStringLiteral("no number"));
         // OK closes the box.
         about.show();
-        QTest::mouseClick(ControlById<BitmapButton>(&about, 1), Qt::LeftButton);
+        QTest::mouseClick(FindControlAs<BitmapButton>(&about, 1), Qt::LeftButton);
         QVERIFY(!about.isVisible());
         QCOMPARE(about.result(), int(QDialog::Accepted));
     }

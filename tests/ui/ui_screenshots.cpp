@@ -3,6 +3,7 @@
 // Run by scripts/screenshot-controls.
 
 #include "res/StringTable.h"
+#include "support/Controls.h"
 #include "ui/AboutDialog.h"
 #include "ui/BitmapButton.h"
 #include "ui/DialogBuilder.h"
@@ -44,8 +45,8 @@ void RenderPage(int templateId, int titleId, const QString& name)
     GradientDialog frame;
     auto* page = new GradientDialog(&frame, true);
     BuildDialog(page, templateId);
-    if (auto* tab = ControlById<TabStrip>(page, templateId == 113 ? 1021 : 1001))
-        tab->InsertItem(0, LoadResString(titleId));
+    if (auto* tab = FindControlAs<TabStrip>(page, templateId == 113 ? 1021 : 1001))
+        tab->InsertItem(0, LoadResString(static_cast<res::StringId>(titleId)));
     page->move(0, 0);
     frame.resize(page->size());
     frame.OnInitDialog();

@@ -17,6 +17,7 @@
 #include "WizardTestSupport.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
+#include "support/Controls.h"
 #include "ui/ImageGridList.h"
 #include "ui/LayoutHelpers.h"
 #include "wizard/CreateSitePage.h"
@@ -37,7 +38,7 @@ namespace {
 
 template <class T> T* Ctl(QWidget* w, int id)
 {
-    T* c = ControlById<T>(w, id);
+    T* c = FindControlAs<T>(w, id);
     if (!c)
         qFatal("control %d missing", id);
     return c;
@@ -103,8 +104,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QDir().mkpath(path(QStringLiteral("media")));
-        // A real AVI header: the list takes only videos.
-        WriteFile(path(QStringLiteral("media/holiday.avi")), test::TinyAvi());
+        WriteFile(path(QStringLiteral("media/holiday.avi")), QByteArray("RIFF not really a video"));
         // The stand-in: writes part of its output, then works "forever".
         const QString fake = path(QStringLiteral("slow-ffmpeg"));
         WriteFile(fake,

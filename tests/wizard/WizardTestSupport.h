@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "res/ControlIds.h"
+#include "support/Controls.h"
 #include "ui/LayoutHelpers.h"
+#include "ui/Prompter.h"
 #include "wizard/FinishedDialog.h"
-#include "wizard/Prompter.h"
 #include "wizard/VideoDimensionsDialog.h"
 
 namespace kestrune::test {
@@ -24,46 +25,34 @@ struct ShownMessage
 {
     int stringId;
     QString text;
-    wizard::BoxIcon icon;
-    QString details = {};
+    BoxIcon icon;
 };
 
 // Answers every modal question from queues and records what was shown.
-class FakePrompter final : public wizard::Prompter
+class FakePrompter final : public Prompter
 {
 public:
     std::vector<ShownMessage> messages;
-    std::deque<wizard::MessageAnswer> yesNoAnswers; // default Yes
-    std::deque<QString> fileAnswers;                // open/save/folder/image dialogs, in order
-    std::deque<QStringList> fileListAnswers;        // open dialogs taking several files
+    std::deque<MessageAnswer> yesNoAnswers;  // default Yes
+    std::deque<QString> fileAnswers;         // open/save/folder/image dialogs, in order
+    std::deque<QStringList> fileListAnswers; // open dialogs taking several files
     std::deque<std::function<int(QDialog&)>> dialogHandlers;
     int dialogsRun = 0;
     int finishedDialogs = 0;
     int dimensionQuestions = 0;
     bool answerDimensionsByHandler = false;
-    // Called as each message is shown, before it is answered.
-    std::function<void(const ShownMessage&)> onMessage;
 
-    wizard::MessageAnswer Message(QWidget*, int stringId, const QString& text, wizard::BoxIcon icon,
-                                  wizard::MessageButtons buttons) override
+    MessageAnswer Message(QWidget*, res::StringId stringId, const QString& text, BoxIcon icon,
+                          MessageButtons buttons) override
     {
         messages.push_back({stringId, text, icon});
-        if (onMessage)
-            onMessage(messages.back());
-        if (buttons == wizard::MessageButtons::Ok)
-            return wizard::MessageAnswer::Ok;
+        if (buttons == MessageButtons::Ok)
+            return MessageAnswer::Ok;
         if (yesNoAnswers.empty())
-            return wizard::MessageAnswer::Yes;
-        const wizard::MessageAnswer a = yesNoAnswers.front();
+            return MessageAnswer::Yes;
+        const MessageAnswer a = yesNoAnswers.front();
         yesNoAnswers.pop_front();
         return a;
-    }
-    wizard::MessageAnswer MessageWithDetails(QWidget* owner, int stringId, const QString& text, const QString& details,
-                                             wizard::BoxIcon icon, wizard::MessageButtons buttons) override
-    {
-        const wizard::MessageAnswer answer = Message(owner, stringId, text, icon, buttons);
-        messages.back().details = details;
-        return answer;
     }
     QString next()
     {
@@ -108,7 +97,7 @@ public:
         // Sizes the probe cannot read are answered with the proposal, unless a test asks.
         if (qobject_cast<VideoDimensionsDialog*>(&dialog) && !answerDimensionsByHandler) {
             ++dimensionQuestions;
-            if (auto* ok = ControlById<QAbstractButton>(&dialog, res::ctl::dimensions::kOk))
+            if (auto* ok = FindControlAs<QAbstractButton>(&dialog, res::ctl::dimensions::kOk))
                 ok->click();
             result = dialog.result();
         } else if (!dialogHandlers.empty()) {
@@ -125,7 +114,7 @@ public:
     QString lastImageInitial;
 };
 
-class FakeLauncher final : public wizard::Launcher
+class FakeLauncher final : public Launcher
 {
 public:
     QStringList opened;
@@ -169,79 +158,6 @@ inline QByteArray TinyGif()
                                           0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
                                           0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
                                           0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
-    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
-}
-
-// A 64 x 48 AVI of 25 frames of 40 ms (one second) with an empty movie list: whole, as
-// far as its headers tell, and no more than headers.
-inline QByteArray TinyAvi()
-{
-    QByteArray b;
-    auto u32 = [&b](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&b](quint16 v) {
-        b.append(static_cast<char>(v & 0xFF));
-        b.append(static_cast<char>(v >> 8));
-    };
-    auto cc = [&b](const char* four) { b.append(four, 4); };
-    cc("RIFF");
-    u32(0); // filled in below
-    cc("AVI ");
-    cc("LIST");
-    u32(4 + 8 + 56 + 8 + 4 + 8 + 56 + 8 + 40);
-    cc("hdrl");
-    cc("avih");
-    u32(56);
-    u32(40000); // microseconds per frame
-    u32(0);
-    u32(0);
-    u32(0x10);
-    u32(25); // frames
-    u32(0);
-    u32(1);
-    u32(0);
-    u32(64);
-    u32(48);
-    for (int i = 0; i < 4; ++i)
-        u32(0);
-    cc("LIST");
-    u32(4 + 8 + 56 + 8 + 40);
-    cc("strl");
-    cc("strh");
-    u32(56);
-    cc("vids");
-    cc("DIB ");
-    for (int i = 0; i < 10; ++i)
-        u32(i == 3 ? 1 : i == 4 ? 25 : i == 6 ? 25 : 0); // scale 1, rate 25, length 25
-    u16(0);
-    u16(0);
-    u16(64);
-    u16(48);
-    cc("strf");
-    u32(40);
-    u32(40);
-    u32(64);
-    u32(48);
-    u16(1);
-    u16(24);
-    for (int i = 0; i < 6; ++i)
-        u32(0);
-    cc("LIST");
-    u32(4);
-    cc("movi");
-    const quint32 riff = static_cast<quint32>(b.size() - 8);
-    for (int i = 0; i < 4; ++i)
-        b[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
-    return b;
-}
-
-// A 550 x 400 Flash movie of one empty frame at 12 frames a second.
-inline QByteArray TinySwf()
-{
-    static const unsigned char bytes[] = {'F',  'W',  'S',  0x06, 23,   0,    0,    0,    0x78, 0x00, 0x05, 0x5F,
-                                          0x00, 0x00, 0x0F, 0xA0, 0x00, 0x00, 0x0C, 0x01, 0x00, 0x00, 0x00};
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
 

@@ -4,6 +4,8 @@
 // finished dialog. The program uses the Qt implementations; tests answer through their
 // own without timers and record what was asked.
 
+#include "res/StringTable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,7 @@
 class QDialog;
 class QWidget;
 
-namespace kestrune::wizard {
+namespace kestrune {
 
 enum class BoxIcon
 {
@@ -40,16 +42,8 @@ public:
 
     // A modal box captioned with string 107. stringId names the text for recorders;
     // text is the text as shown (arguments already filled in).
-    virtual MessageAnswer Message(QWidget* owner, int stringId, const QString& text, BoxIcon icon,
+    virtual MessageAnswer Message(QWidget* owner, res::StringId stringId, const QString& text, BoxIcon icon,
                                   MessageButtons buttons) = 0;
-    // The same with details a user may open (a program's own output, a check's raw
-    // finding); by default the box without them.
-    virtual MessageAnswer MessageWithDetails(QWidget* owner, int stringId, const QString& text, const QString& details,
-                                             BoxIcon icon, MessageButtons buttons)
-    {
-        (void)details;
-        return Message(owner, stringId, text, icon, buttons);
-    }
 
     // File dialogs; filter is in the "desc|pattern||" form. Empty result = cancelled.
     virtual QString OpenFile(QWidget* owner, const QString& filter) = 0;
@@ -97,14 +91,21 @@ public:
     }
 };
 
+// The one message box of both programs: captioned with the program's name, Yes/No or
+// OK. defaultAnswer is what Enter gives in a Yes/No box.
+MessageAnswer ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxIcon icon,
+                             MessageButtons buttons, MessageAnswer defaultAnswer = MessageAnswer::Yes);
+
+// The open dialog for one existing file; filter is in the "desc|pattern||" form. Empty:
+// cancelled.
+QString ShowOpenFileDialog(QWidget* owner, const QString& filter);
+
 // Message boxes, QFileDialog, and QDialog::exec().
 class QtPrompter final : public Prompter
 {
 public:
-    MessageAnswer Message(QWidget* owner, int stringId, const QString& text, BoxIcon icon,
+    MessageAnswer Message(QWidget* owner, res::StringId stringId, const QString& text, BoxIcon icon,
                           MessageButtons buttons) override;
-    MessageAnswer MessageWithDetails(QWidget* owner, int stringId, const QString& text, const QString& details,
-                                     BoxIcon icon, MessageButtons buttons) override;
     QString OpenFile(QWidget* owner, const QString& filter) override;
     QStringList OpenFiles(QWidget* owner, const QString& filter) override;
     QString SaveFile(QWidget* owner, const QString& filter, const QString& initialPath,
@@ -134,4 +135,4 @@ inline std::string FromQ(const QString& s)
     return s.toUtf8().toStdString();
 }
 
-} // namespace kestrune::wizard
+} // namespace kestrune

@@ -1,4 +1,4 @@
-#include "wizard/Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -17,16 +17,10 @@
 #include "ui/PictureBrowseDialog.h"
 #include "ui/Resources.h"
 
-namespace kestrune::wizard {
+namespace kestrune {
 
-MessageAnswer QtPrompter::Message(QWidget* owner, int stringId, const QString& text, BoxIcon icon,
-                                  MessageButtons buttons)
-{
-    return MessageWithDetails(owner, stringId, text, {}, icon, buttons);
-}
-
-MessageAnswer QtPrompter::MessageWithDetails(QWidget* owner, int, const QString& text, const QString& details,
-                                             BoxIcon icon, MessageButtons buttons)
+MessageAnswer ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxIcon icon,
+                             MessageButtons buttons, MessageAnswer defaultAnswer)
 {
     QMessageBox::Icon qicon = QMessageBox::Warning;
     switch (icon) {
@@ -44,19 +38,30 @@ MessageAnswer QtPrompter::MessageWithDetails(QWidget* owner, int, const QString&
         break;
     }
     const auto qbuttons = buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
-    QMessageBox box(qicon, LoadResString(res::IDS_CAPTION), text, qbuttons, owner);
-    if (!details.isEmpty())
-        box.setDetailedText(details);
+    QMessageBox box(qicon, caption, text, qbuttons, owner);
+    if (buttons == MessageButtons::YesNo)
+        box.setDefaultButton(defaultAnswer == MessageAnswer::No ? QMessageBox::No : QMessageBox::Yes);
     const int r = box.exec();
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     return r == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-QString QtPrompter::OpenFile(QWidget* owner, const QString& filter)
+QString ShowOpenFileDialog(QWidget* owner, const QString& filter)
 {
     return QFileDialog::getOpenFileName(owner, QString(), QString(),
                                         ConvertFilterString(filter).join(QStringLiteral(";;")));
+}
+
+MessageAnswer QtPrompter::Message(QWidget* owner, res::StringId, const QString& text, BoxIcon icon,
+                                  MessageButtons buttons)
+{
+    return ShowMessageBox(owner, LoadResString(res::IDS_CAPTION), text, icon, buttons);
+}
+
+QString QtPrompter::OpenFile(QWidget* owner, const QString& filter)
+{
+    return ShowOpenFileDialog(owner, filter);
 }
 
 QStringList QtPrompter::OpenFiles(QWidget* owner, const QString& filter)
@@ -72,8 +77,6 @@ QString QtPrompter::SaveFile(QWidget* owner, const QString& filter, const QStrin
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
-    // Whether an existing file may be replaced is the caller's question, in its words.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!initialPath.isEmpty())
         dialog.selectFile(initialPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -128,4 +131,4 @@ QString QtLauncher::StartReadingFirstLine(const QString& program, const QStringL
     return ToQ(StartDetachedReadingFirstLine(FromQ(program), args, kStartTime).firstLine);
 }
 
-} // namespace kestrune::wizard
+} // namespace kestrune

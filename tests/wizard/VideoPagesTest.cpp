@@ -1,0 +1,232 @@
+// The pages and dialogs that take the videos: the Flash box, the entry dialog and the
+// list, drops and several files at once, the size question.
+
+#include "WizardFixture.h"
+
+class VideoPagesTest : public WizardFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareFiles(); }
+
+    // The Get Flash Player box: enabled on each arrival with a Flash movie, checked only
+    // by the user (the site carries its own Flash player), and the check kept.
+    void flashBoxRules()
+    {
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher);
+        advanceTo(*frame, prompter, 7, m_media + QStringLiteral("clip.SWF"));
+        auto* box = Ctl<QCheckBox>(frame->GetCreateSitePage(), ctl::create_site::kGetFlash);
+        QVERIFY(box->isEnabled());
+        QVERIFY(!box->isChecked());
+        QVERIFY(!frame->GetCreateSitePage()->IsGetFlashButtonWanted());
+        box->click();
+        QVERIFY(frame->GetCreateSitePage()->IsGetFlashButtonWanted());
+        frame->OnButtonBack();
+        frame->OnButtonNext();
+        QVERIFY(box->isChecked());
+        QVERIFY(frame->GetCreateSitePage()->IsGetFlashButtonWanted());
+
+        // Without a Flash movie the box is disabled; its old check mark means nothing.
+        frame->OnButtonBack();
+        frame->OnButtonBack();
+        frame->GetVideoListPage()->ClearVideos();
+        frame->OnButtonNext();
+        frame->OnButtonNext();
+        QVERIFY(!box->isEnabled());
+        QVERIFY(box->isChecked());
+        QVERIFY(!frame->GetCreateSitePage()->IsGetFlashButtonWanted());
+    }
+
+    // The entry dialog's checks, and Add / Edit / Remove on the list.
+    void videoEntryAndList()
+    {
+        FakePrompter prompter;
+        VideoEntryDialog dialog(prompter);
+        const QString gif = m_media + QStringLiteral("anim.gif");
+        struct Row
+        {
+            QString file, title;
+            int message; // 0 = accepted
+        };
+        const Row rows[] = {
+            {path(QStringLiteral("none.avi")), QStringLiteral("T"), res::IDS_VIDEO_NOT_FOUND_ENTRY},
+            {m_media, QStringLiteral("T"), res::IDS_VIDEO_NOT_FOUND_ENTRY},
+            {path(QStringLiteral("none.avi")), QString(), res::IDS_VIDEO_NOT_FOUND_ENTRY},
+            {gif, QString(), res::IDS_VIDEO_TITLE_MISSING},
+            {gif, QStringLiteral("  "), 0},
+        };
+        for (const Row& r : rows) {
+            prompter.messages.clear();
+            dialog.setResult(0);
+            dialog.show();
+            Ctl<QLineEdit>(&dialog, ctl::video_entry::kFile)->setText(r.file);
+            Ctl<QLineEdit>(&dialog, ctl::video_entry::kTitle)->setText(r.title);
+            Ctl<QAbstractButton>(&dialog, ctl::video_entry::kOk)->click();
+            if (r.message) {
+                QCOMPARE(prompter.messages.size(), size_t(1));
+                QCOMPARE(prompter.lastId(), r.message);
+                QVERIFY(dialog.isVisible());
+            } else {
+                QVERIFY(prompter.messages.empty());
+                QCOMPARE(dialog.result(), int(QDialog::Accepted));
+                QCOMPARE(dialog.m_videoTitle, std::string("  "));
+            }
+        }
+
+        Project project;
+        VideoListPage page(project, prompter, nullptr);
+        page.show();
+        auto* list = page.findChild<QListWidget*>();
+        QVERIFY(list);
+        QString backslashed = gif;
+        backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        for (const char* title : {"A", "B", "C"}) {
+            prompter.dialogHandlers.push_back(EnterVideo(gif, QString::fromLatin1(title)));
+            Click(&page, ctl::video_list::kAdd);
+        }
+        page.AddVideo(backslashed.toStdString(), "D"); // the other separator made native
+        QCOMPARE(page.GetVideoFile(3), gif.toStdString());
+        QCOMPARE(page.GetVideoFile(4), std::string());
+        list->setCurrentRow(0);
+        prompter.dialogHandlers.push_back([&](QDialog& d) {
+            auto& entry = static_cast<VideoEntryDialog&>(d);
+            if (Ctl<QLineEdit>(&d, ctl::video_entry::kTitle)->text() != QStringLiteral("A"))
+                return int(QDialog::Rejected);
+            Ctl<QLineEdit>(&entry, ctl::video_entry::kTitle)->setText(QStringLiteral("A2"));
+            Ctl<QAbstractButton>(&entry, ctl::video_entry::kOk)->click();
+            return entry.result();
+        });
+        Click(&page, ctl::video_list::kEdit);
+        QCOMPARE(page.GetVideoCount(), 4);
+        QCOMPARE(page.GetVideoTitle(0), std::string("B"));
+        QCOMPARE(page.GetVideoTitle(3), std::string("A2"));
+        QCOMPARE(list->currentRow(), 3);
+        QVERIFY(Ctl<QAbstractButton>(&page, ctl::video_list::kRemove)->isEnabled());
+        QVERIFY(Ctl<QAbstractButton>(&page, ctl::video_list::kEdit)->isEnabled());
+
+        // Cancel on a double-clicked entry leaves it in its place.
+        list->setCurrentRow(1);
+        prompter.dialogHandlers.push_back(PressButton(ctl::video_entry::kCancel));
+        emit list->itemDoubleClicked(list->item(1));
+        QCOMPARE(page.GetVideoTitle(1), std::string("C"));
+
+        Click(&page, ctl::video_list::kRemove);
+        QCOMPARE(page.GetVideoCount(), 3);
+        QVERIFY(!Ctl<QAbstractButton>(&page, ctl::video_list::kRemove)->isEnabled());
+        QVERIFY(!Ctl<QAbstractButton>(&page, ctl::video_list::kEdit)->isEnabled());
+    }
+
+    // Files dropped from a file manager, and several files picked at once with Browse,
+    // each become an entry titled by the file name without its extension; folders,
+    // other files and remote items are refused with one message naming them. One file
+    // picked keeps the one-entry flow.
+    void videoListDropAndMultiplePick()
+    {
+        FakePrompter prompter;
+        Project project;
+        VideoListPage page(project, prompter, nullptr);
+        page.show();
+        auto* list = page.findChild<QListWidget*>();
+        QVERIFY(list);
+        const QString mov = m_media + QStringLiteral("IMG 0001.MOV");
+        const QString webm = m_media + QStringLiteral("screen.rec.webm");
+        const QString notes = m_media + QStringLiteral("notes.txt");
+        for (const QString& f : {mov, webm, notes})
+            WriteFile(f, QByteArray("x"));
+        const QString remote = QStringLiteral("https://example.com/a.mp4");
+
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(mov), QUrl::fromLocalFile(m_media), QUrl::fromLocalFile(notes),
+                      QUrl::fromLocalFile(webm), QUrl(remote)});
+        const QPoint at = list->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QCoreApplication::sendEvent(list->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &drop);
+        QCOMPARE(page.GetVideoCount(), 2);
+        QCOMPARE(page.GetVideoFile(0), mov.toStdString());
+        QCOMPARE(page.GetVideoTitle(0), std::string("IMG 0001"));
+        QCOMPARE(page.GetVideoTitle(1), std::string("screen.rec"));
+        QCOMPARE(prompter.messages.size(), size_t(1));
+        QCOMPARE(prompter.lastId(), int(res::IDS_NOT_VIDEO_FILES));
+        const QString refused = prompter.messages.back().text;
+        for (const QString& named : {notes, m_media, remote})
+            QVERIFY2(refused.contains(named), qPrintable(refused));
+        QVERIFY(!refused.contains(mov) && !refused.contains(webm));
+
+        // Several files picked: one entry each, in the picked order, no title asked.
+        prompter.messages.clear();
+        prompter.fileListAnswers.push_back({webm, mov});
+        prompter.dialogHandlers.push_back(PressButton(1017));
+        Click(&page, 1015);
+        QVERIFY(prompter.lastOpenFilter.startsWith(QStringLiteral("All video files|*.avi;*.wmv;*.swf;*.gif;*.mp4;")));
+        QCOMPARE(page.GetVideoCount(), 4);
+        QCOMPARE(page.GetVideoTitle(2), std::string("screen.rec"));
+        QCOMPARE(page.GetVideoTitle(3), std::string("IMG 0001"));
+        QCOMPARE(page.GetVideoFile(3), mov.toStdString());
+        QVERIFY(prompter.messages.empty());
+
+        // One file picked: it fills the file field and the title is still required.
+        prompter.fileListAnswers.push_back({mov});
+        prompter.dialogHandlers.push_back([&](QDialog& d) {
+            Ctl<QAbstractButton>(&d, 1017)->click();
+            if (Ctl<QLineEdit>(&d, 1018)->text() != mov)
+                return int(QDialog::Rejected);
+            Ctl<QAbstractButton>(&d, 1020)->click(); // no title yet: message 112
+            Ctl<QLineEdit>(&d, 1019)->setText(QStringLiteral("Phone"));
+            Ctl<QAbstractButton>(&d, 1020)->click();
+            return d.result();
+        });
+        Click(&page, 1015);
+        QCOMPARE(prompter.lastId(), int(res::IDS_VIDEO_TITLE_MISSING));
+        QCOMPARE(page.GetVideoCount(), 5);
+        QCOMPARE(page.GetVideoTitle(4), std::string("Phone"));
+    }
+
+    // The dimensions dialog takes 1 to 2000 only and cannot be escaped.
+    void dimensionsDialogRange()
+    {
+        FakePrompter prompter;
+        VideoDimensionsDialog dialog(prompter);
+        dialog.m_width = 1024;
+        dialog.m_height = 768;
+        dialog.m_fileName = QStringLiteral("/v/100%.avi");
+        dialog.show();
+        QVERIFY(Ctl<QLabel>(&dialog, ctl::dimensions::kMessage)->text().contains(QStringLiteral("\n/v/100%.avi\n")));
+        QCOMPARE(Ctl<QLineEdit>(&dialog, ctl::dimensions::kWidth)->text(), QStringLiteral("1024"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        struct Row
+        {
+            const char* width;
+            const char* height;
+            bool accepted;
+        };
+        const Row rows[] = {{"0", "5", false},    {"2001", "5", false}, {"", "5", false},   {"5", "0", false},
+                            {"5", "2001", false}, {"1", "2000", true},  {"2000", "1", true}};
+        for (const Row& r : rows) {
+            prompter.messages.clear();
+            dialog.setResult(0);
+            dialog.show();
+            Ctl<QLineEdit>(&dialog, ctl::dimensions::kWidth)->setText(QString::fromLatin1(r.width));
+            Ctl<QLineEdit>(&dialog, ctl::dimensions::kHeight)->setText(QString::fromLatin1(r.height));
+            Ctl<QAbstractButton>(&dialog, ctl::dimensions::kOk)->click();
+            QCOMPARE(dialog.result() == QDialog::Accepted, r.accepted);
+            QCOMPARE(prompter.messages.size(), size_t(r.accepted ? 0 : 1));
+            if (r.accepted) {
+                QCOMPARE(dialog.m_width, QString::fromLatin1(r.width).toInt());
+                QCOMPARE(dialog.m_height, QString::fromLatin1(r.height).toInt());
+            } else {
+                QVERIFY(prompter.messages.back().text.contains(QStringLiteral("integer")));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(VideoPagesTest)
+#include "VideoPagesTest.moc"
