@@ -145,6 +145,7 @@ constexpr std::pair<int, std::string_view> kStrings[] = {
     {283, "This browser cannot play this video here."},
     {284, "Download the video"},
     {285, "These subtitle files could not be read and were left out; their videos play without them:\n%s"},
+    {286, "Subtitles"},
 };
 
 } // namespace

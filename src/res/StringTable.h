@@ -124,6 +124,7 @@ enum StringId : int
     IDS_CANNOT_PLAY_HERE = 283,
     IDS_DOWNLOAD_VIDEO = 284,
     IDS_BAD_SUBTITLES = 285,
+    IDS_SUBTITLES = 286,
     // Texts the wizard shows beyond the first release's table.
     IDS_NOT_VIDEO_FILES = 160,
     IDS_VIDEO_IS_FOLDER = 161,

@@ -5,8 +5,10 @@
 
 #include "base/PathHelpers.h"
 #include "base/PathUtil.h"
+#include "base/PosixFile.h"
 #include "base/WebText.h"
 #include "project/Project.h"
+#include "site/Captions.h"
 #include "site/PageLayout.h"
 #include "site/SiteNames.h"
 #include "site/TemplateMarkers.h"
@@ -33,6 +35,7 @@ constexpr const char* kOriginalBegin = "_ORIGINAL_PLAYER_BLOCK_BEGIN_";
 constexpr const char* kOriginalEnd = "_ORIGINAL_PLAYER_BLOCK_END_";
 constexpr const char* kDownloadBegin = "_DOWNLOAD_BLOCK_BEGIN_";
 constexpr const char* kDownloadEnd = "_DOWNLOAD_BLOCK_END_";
+constexpr const char* kCaptionTracks = "_INSERT_CAPTION_TRACKS_";
 
 // Media Player's control bar below the picture.
 constexpr int kMediaPlayerControlsHeight = 46;
@@ -55,6 +58,7 @@ struct PlayerPage
     VideoDimensions player;  // the fitted player size of the first release
     std::string playableName;
     std::string posterName;
+    std::string tracks; // the <track> elements of its subtitles
     CopyMethod method = CopyMethod::Encode;
     size_t request = 0;
 };
@@ -110,7 +114,7 @@ std::string FillPlayerPage(const PlayerPage& page, bool playable, const Project&
                       {kPosterFileName, posterName.empty() ? std::string() : FileNameUrl(posterName)},
                       {"_INSERT_PLAYER_TITLE_", EscapeHtml(title)},
                       {"_INSERT_PAGE_TITLE_", EscapeHtml(PageTitleText(title, project.TitleText))},
-                      {"_INSERT_CAPTION_TRACKS_", ""},
+                      {kCaptionTracks, page.tracks},
                       {"_INSERT_DOWNLOAD_ORIGINAL_TEXT_", EscapeHtml(reporter.StringText(res::IDS_DOWNLOAD_ORIGINAL))},
                       {"_INSERT_DOWNLOAD_VIDEO_TEXT_", EscapeHtml(reporter.StringText(res::IDS_DOWNLOAD_VIDEO))},
                       {"_INSERT_CANNOT_PLAY_TEXT_", EscapeHtml(reporter.StringText(res::IDS_CANNOT_PLAY_HERE))}});
@@ -152,6 +156,32 @@ bool WaitForPlayableCopies(SiteContext& ctx, const std::vector<PlayerPage>& pend
         ctx.reporter->Progress(step);
     }
     return !Cancelled(ctx) || StopCancelled(ctx);
+}
+
+// The subtitles beside the video as WebVTT files in D, and their tracks. A file that
+// is no subtitles is left out and listed for the warning after the run; only one
+// that cannot be written stops the run.
+bool WriteSubtitles(SiteContext& ctx, const std::string& dest, PlayerPage& page)
+{
+    SiteReporter& reporter = *ctx.reporter;
+    const std::string unnamed = reporter.StringText(res::IDS_SUBTITLES);
+    for (const SubtitleFile& file : FindSubtitleFiles(page.source)) {
+        std::string bytes;
+        bool more = false;
+        const FileDescriptor fd = OpenRegularFileForReading(file.path);
+        std::optional<std::string> vtt;
+        if (fd.IsOpen() && ReadAll(fd.Get(), kMaxSubtitleBytes, bytes, &more) && !more)
+            vtt = ToWebVtt(bytes);
+        if (!vtt) {
+            ctx.badSubtitles.push_back(file.path);
+            continue;
+        }
+        const std::string name = MakeSubtitleName(page.source, page.index, file.language);
+        if (!WritePageFile(dest + name, *vtt, reporter))
+            return false;
+        page.tracks += SubtitleTrack(name, file.language, SubtitleLabel(file.language, unnamed), page.tracks.empty());
+    }
+    return true;
 }
 
 bool CopyOriginal(SiteContext& ctx, const std::string& dest, PlayerPage& page)
@@ -273,6 +303,8 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
         else
             page.display = reporter.AskVideoDimensions(page.source, ProposedVideoSize(pageWidth));
         page.player = FitPlayerSize(page.display, pageWidth, kind);
+        if (page.text.find(kCaptionTracks) != std::string::npos && !WriteSubtitles(ctx, dest, page))
+            return false;
 
         if (converting) {
             // The conversion runs in the background while the next videos are copied;

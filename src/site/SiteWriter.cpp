@@ -97,6 +97,12 @@ void ReportConversionProblems(const SiteContext& ctx)
         }
         ctx.reporter->ShowMessage(res::IDS_VIDEOS_NOT_CONVERTED, list, MessageIcon::Warning);
     }
+    if (!ctx.badSubtitles.empty()) {
+        std::string list;
+        for (const std::string& file : ctx.badSubtitles)
+            list += (list.empty() ? "" : "\n") + file;
+        ctx.reporter->ShowMessage(res::IDS_BAD_SUBTITLES, list, MessageIcon::Warning);
+    }
 }
 
 bool BuildSite(const Project& project, const std::string& destFolder, SiteContext& ctx)

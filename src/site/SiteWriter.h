@@ -58,6 +58,9 @@ struct SiteContext
     // the reason. Their pages use the plain player.
     std::string missingProgram;
     std::vector<std::pair<std::string, std::string>> unplayable;
+    // Subtitle files beside the videos that are no subtitles (their paths); their
+    // videos' pages go without them.
+    std::vector<std::string> badSubtitles;
 
     // Conversion work, in the units of CopyProgress::workTotal; kept by the writers.
     std::uint64_t workPlanned = 0;
@@ -74,13 +77,15 @@ bool BuildSite(const Project& project, const std::string& destFolder, SiteContex
 // ctx.workPlanned, and marks the context planned.
 void PlanSiteBytes(const Project& project, SiteContext& ctx);
 
-// After a run that succeeded: one warning naming the missing conversion program, and
-// one listing the videos whose playable copy failed. Nothing when there is neither.
+// After a run that succeeded: one warning naming the missing conversion program, one
+// listing the videos whose playable copy failed, and one listing the subtitle files
+// left out. Nothing when there is none of these.
 void ReportConversionProblems(const SiteContext& ctx);
 
 // Player pages: for each video in list order, the copy D + MakeVideoCopyName, the
 // "ctrlbar.swf" beside a Flash movie, the size (probe of the copy, or the reporter's
-// answer), and the page D + MakeVideoPageName from the embed template. Messages: 128
+// answer), the subtitles beside it as D + MakeSubtitleName (when its embed template
+// takes caption tracks), and the page D + MakeVideoPageName from the embed template. Messages: 128
 // missing video, 119 a copy or page that cannot be written, 120 a bad embed template.
 bool WriteVideoPages(const Project& project, const std::string& destFolder, SiteContext& ctx);
 
