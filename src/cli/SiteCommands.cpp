@@ -4,6 +4,7 @@
 #include "base/TextFormat.h"
 #include "cli/Commands.h"
 #include "convert/FfmpegCopyMaker.h"
+#include "convert/TimeLeft.h"
 
 #include "base/PathHelpers.h"
 #include "base/PathUtil.h"
@@ -53,6 +54,7 @@ struct BuildOptions
     bool overwrite = false;
     bool quiet = false;
     bool noConvert = false;
+    bool progress = false; // the progress line even when standard error is no terminal
     int jobs = 0;
     std::string layout;    // "pages" or "frames"; empty keeps the project's
     std::string originals; // "yes" or "no"; empty keeps the project's
@@ -126,7 +128,8 @@ class CliReporter : public SiteReporter
 {
 public:
     CliReporter(const BuildOptions& options, std::optional<VideoDimensions> size)
-        : m_options(options), m_size(size), m_showProgress(!options.quiet && ::isatty(STDERR_FILENO) == 1)
+        : m_options(options), m_size(size),
+          m_showProgress(options.progress || (!options.quiet && ::isatty(STDERR_FILENO) == 1))
     {
     }
 
@@ -187,7 +190,11 @@ public:
         const char* what = step.step == BuildStep::Convert  ? "converting "
                            : step.step == BuildStep::Poster ? "poster of "
                                                             : "";
-        const std::string line = what + step.file;
+        std::string left;
+        if (const auto seconds = m_timeLeft.Update(step.workDone, step.workTotal, step.bytesDone, step.bytesTotal,
+                                                   TimeLeftEstimate::Clock::now()))
+            left = FormatTimeLeft(*seconds);
+        const std::string line = (left.empty() ? std::string() : left + " left  ") + what + step.file;
         if (percent == m_lastPercent && line == m_lastFile)
             return;
         m_lastPercent = percent;
@@ -204,6 +211,7 @@ private:
     const BuildOptions& m_options;
     std::optional<VideoDimensions> m_size;
     bool m_showProgress;
+    TimeLeftEstimate m_timeLeft;
     bool m_lineOpen = false;
     int m_lastPercent = -1;
     std::string m_lastFile;
@@ -388,6 +396,8 @@ void RegisterSiteCommands(CLI::App& app, Action& action)
                      "pages play (default: the project's OfferOriginals, yes when it names none)")
         ->check(CLI::IsMember({"yes", "no"}));
     buildCmd->add_flag("--quiet,-q", build->quiet, "No progress, notes or summary; errors only");
+    buildCmd->add_flag("--progress", build->progress,
+                       "The progress line (done, time left, the file) even when standard error is not a terminal");
     buildCmd->add_flag("--no-convert", build->noConvert,
                        "Make no browser-playable MP4 copies (by default AVI and WMV videos get one, with a poster, "
                        "when ffmpeg is installed)");

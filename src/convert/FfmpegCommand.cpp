@@ -106,7 +106,8 @@ void AddPlayableOutput(Arguments& args, const std::string& output)
 } // namespace
 
 std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const std::string& input,
-                                             const std::string& output, const ConvertSettings& settings, int threads)
+                                             const std::string& output, const ConvertSettings& settings, int threads,
+                                             const std::string& poster, double posterAt)
 {
     const std::string threadCount = std::to_string(std::max(1, threads));
     // Square pixels without enlarging: a picture of wide pixels keeps its width and
@@ -124,11 +125,20 @@ std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const st
     Arguments args = Start(ffmpeg);
     Append(args, {"-threads", threadCount});
     AddVideoInput(args, input);
-    AddBrowserStreams(args);
+    if (poster.empty()) {
+        AddBrowserStreams(args);
+        Append(args, {"-vf", filter});
+    } else {
+        // One decode and one scaling for both: the picture is split after the filters,
+        // and the poster's branch keeps the first picture from posterAt on.
+        Append(args, {"-filter_complex",
+                      "[0:v:0]" + filter + ",split[copy][poster];[poster]select='gte(t," +
+                          Number(std::max(0.0, posterAt)) + ")'[still]",
+                      "-map", "[copy]", "-map", "0:a:0?", "-map_metadata", "-1", "-map_chapters", "-1", "-sn", "-dn"});
+    }
     // Old files often carry odd or missing frame rates: keep each frame's own time
     // instead of duplicating frames up to a guessed constant rate.
-    Append(args, {"-vf",        filter,
-                  "-fps_mode",  "vfr",
+    Append(args, {"-fps_mode",  "vfr",
                   "-c:v",       "libx264",
                   "-preset",    settings.preset,
                   "-profile:v", "high",
@@ -139,6 +149,10 @@ std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const st
                   "-b:a",       std::to_string(settings.audioKbps) + "k",
                   "-threads",   threadCount});
     AddPlayableOutput(args, output);
+    if (!poster.empty())
+        Append(args,
+               {"-map", "[still]", "-frames:v", "1", "-c:v", "mjpeg", "-q:v", std::to_string(settings.posterQuality),
+                "-threads", "1", "-f", "image2", "-update", "1", FileUrl(poster)});
     return args;
 }
 

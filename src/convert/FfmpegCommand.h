@@ -45,9 +45,13 @@ struct ConvertSettings
 extern const char* const kInputFormatAllowList;
 
 // ffmpeg ... input -> output (an MP4 written under exactly that name). threads is the
-// number of threads this one ffmpeg may use (at least 1).
+// number of threads this one ffmpeg may use (at least 1). With a poster named, the same
+// run also writes it: the first converted picture at or after posterAt seconds, as a
+// JPEG, taken from the decode the copy is made from instead of decoding the copy again.
+// A picture that ends before posterAt gives no poster file (and still a success).
 std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const std::string& input,
-                                             const std::string& output, const ConvertSettings& settings, int threads);
+                                             const std::string& output, const ConvertSettings& settings, int threads,
+                                             const std::string& poster = {}, double posterAt = 1);
 
 // ffmpeg ... input -> output: the first picture and sound streams copied unchanged
 // into an MP4 whose index stands before the media data. For sources whose codecs the

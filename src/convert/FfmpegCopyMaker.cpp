@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sched.h>
 #include <unistd.h>
 
 namespace kestrune {
@@ -35,13 +36,23 @@ bool RenameInto(const std::string& from, const std::string& to)
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-int MachineCores()
+} // namespace
+
+int UsableCores()
 {
+    // The cores this process may run on: a user or a CI runner that limits it (taskset,
+    // a container's cpuset) means the schedule to be made for those, while the
+    // machine's count (hardware_concurrency, sysconf) names every core it has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int n = CPU_COUNT(&allowed);
+        if (n > 0)
+            return n;
+    }
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(n);
 }
-
-} // namespace
 
 FfmpegCopyMaker::FfmpegCopyMaker(FfmpegCopyOptions options) : m_options(std::move(options))
 {
@@ -51,7 +62,7 @@ FfmpegCopyMaker::FfmpegCopyMaker(FfmpegCopyOptions options) : m_options(std::mov
         m_options.ffmpeg = chosen && *chosen ? chosen : "ffmpeg";
     }
     m_ffmpeg = FindProgram(m_options.ffmpeg);
-    m_cores = m_options.cores > 0 ? m_options.cores : MachineCores();
+    m_cores = m_options.cores > 0 ? m_options.cores : UsableCores();
     m_maxJobs = m_options.jobs > 0 ? m_options.jobs : m_cores;
     if (!m_options.noCache) {
         ConversionCache cache(m_options.cacheFolder.empty() ? CacheFolder() : m_options.cacheFolder,
@@ -73,6 +84,8 @@ std::string FfmpegCopyMaker::MissingProgram() const
 
 std::size_t FfmpegCopyMaker::Add(const PlayableRequest& request)
 {
+    // The header is read before the lock: the workers go on meanwhile.
+    const SourceFacts facts = m_ffmpeg.empty() ? SourceFacts{} : ReadSourceFacts(request.source);
     std::lock_guard lock(m_mutex);
     const std::size_t index = m_jobs.size();
     Job& job = m_jobs.emplace_back();
@@ -89,6 +102,13 @@ std::size_t FfmpegCopyMaker::Add(const PlayableRequest& request)
     if (const auto id = IdentifyFile(request.source))
         job.key = CacheKey(*id, request.method == CopyMethod::MoveIndexToFront ? m_options.settings.StreamCopyTag()
                                                                                : m_options.settings.Tag());
+    job.facts = facts;
+    // A copy the cache holds is no work to share the cores for.
+    const bool cached = m_cache && !job.key.empty() && m_cache->Lookup(job.key);
+    job.encodes = request.method == CopyMethod::Encode && !cached;
+    job.work = cached ? 0 : ConversionWork(facts, request.method);
+    // A copy from the cache or of another request's result weighs next to nothing.
+    job.status.work = std::max<std::uint64_t>(job.work, 1);
 
     // The same video twice in one site is converted once; the second copy waits for it.
     if (!job.key.empty()) {
@@ -97,6 +117,8 @@ std::size_t FfmpegCopyMaker::Add(const PlayableRequest& request)
             if (other.key == job.key && !other.leader && other.status.step != PlayableStep::Done &&
                 other.status.step != PlayableStep::Failed) {
                 job.leader = i;
+                job.work = 0;
+                job.status.work = 1;
                 other.followers.push_back(index);
                 return index;
             }
@@ -177,8 +199,9 @@ void FfmpegCopyMaker::Worker()
         --m_idleWorkers;
         if (m_stopping)
             return;
-        const std::size_t index = m_queue.front();
-        m_queue.pop_front();
+        const auto next = NextJob();
+        const std::size_t index = *next;
+        m_queue.erase(next);
         ++m_running;
         lock.unlock();
         Run(index);
@@ -187,11 +210,40 @@ void FfmpegCopyMaker::Worker()
     }
 }
 
-int FfmpegCopyMaker::ThreadsForNextJob() const
+std::deque<std::size_t>::iterator FfmpegCopyMaker::NextJob()
 {
-    // The cores are shared by the conversions that run side by side; one ffmpeg alone
-    // gets them all.
-    const int sideBySide = std::clamp(m_running + static_cast<int>(m_queue.size()), 1, m_maxJobs);
+    // The longest work first, so that the last to finish is a short one and no core
+    // waits long for it at the end; cache hits and stream copies (little work) last.
+    return std::max_element(m_queue.begin(), m_queue.end(),
+                            [this](std::size_t a, std::size_t b) { return m_jobs[a].work < m_jobs[b].work; });
+}
+
+int FfmpegCopyMaker::ThreadsFor(std::size_t index) const
+{
+    // The cores are shared by the encodings that run side by side or wait to (cache
+    // hits and stream copies are not counted). An encoding the others' work cannot keep
+    // company to its end would finish alone on its share with cores idle beside it: it
+    // gets them all, and shares them with the others while they last.
+    std::uint64_t others = 0;
+    int sideBySide = 0;
+    for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+        const Job& job = m_jobs[i];
+        if (i == index || !job.encodes || job.leader)
+            continue;
+        if (job.status.step == PlayableStep::Converting || job.status.step == PlayableStep::Poster) {
+            others += static_cast<std::uint64_t>(static_cast<double>(job.work) * (1 - job.status.fraction));
+            ++sideBySide;
+        }
+    }
+    for (const std::size_t queued : m_queue) {
+        if (m_jobs[queued].encodes) {
+            others += m_jobs[queued].work;
+            ++sideBySide;
+        }
+    }
+    sideBySide = std::clamp(sideBySide + 1, 1, m_maxJobs);
+    if (others < m_jobs[index].work * static_cast<std::uint64_t>(sideBySide - 1))
+        return m_cores;
     return std::max(1, m_cores / sideBySide);
 }
 
@@ -206,6 +258,18 @@ void FfmpegCopyMaker::SetStep(std::size_t index, PlayableStep step, double fract
         m_jobs[follower].status.fraction = status.fraction;
     }
     m_changed.notify_all();
+}
+
+void FfmpegCopyMaker::LearnDuration(std::size_t index, double seconds)
+{
+    std::lock_guard lock(m_mutex);
+    Job& job = m_jobs[index];
+    if (job.facts.durationSeconds > 0 || !(seconds > 0) || job.work == 0)
+        return;
+    // The header named no length (AVI, WMV): ffmpeg's does better than the file's size.
+    job.facts.durationSeconds = seconds;
+    job.work = ConversionWork(job.facts, job.request.method);
+    job.status.work = job.work;
 }
 
 void FfmpegCopyMaker::Run(std::size_t index)
@@ -293,20 +357,30 @@ bool FfmpegCopyMaker::Convert(std::size_t index, const PlayableRequest& request,
                               const std::string& poster, std::string& message)
 {
     int threads = 1;
+    double posterAt = 1;
     {
         std::lock_guard lock(m_mutex);
-        threads = ThreadsForNextJob();
+        threads = ThreadsFor(index);
+        // Where the header gives no length, the poster is asked for at one second and
+        // taken from the copy when the picture ended before.
+        if (m_jobs[index].facts.durationSeconds > 0)
+            posterAt = PosterTime(m_jobs[index].facts.durationSeconds);
     }
+    const bool encode = request.method == CopyMethod::Encode;
+    bool durationKnown = false;
 
     ProgressParser progress;
     ErrorLog log;
     const ProcessResult converted = RunProcess(
-        request.method == CopyMethod::MoveIndexToFront
-            ? IndexToFrontArguments(m_ffmpeg, request.source, video)
-            : ConversionArguments(m_ffmpeg, request.source, video, m_options.settings, threads),
+        encode ? ConversionArguments(m_ffmpeg, request.source, video, m_options.settings, threads, poster, posterAt)
+               : IndexToFrontArguments(m_ffmpeg, request.source, video),
         [&](std::string_view bytes) {
             progress.Feed(bytes);
             const auto duration = log.Duration();
+            if (duration && *duration > 0 && !durationKnown) {
+                LearnDuration(index, *duration);
+                durationKnown = true;
+            }
             if (duration && *duration > 0)
                 SetStep(index, PlayableStep::Converting,
                         (1 - kPosterShare) * std::min(1.0, progress.OutTimeSeconds() / *duration));
@@ -314,6 +388,7 @@ bool FfmpegCopyMaker::Convert(std::size_t index, const PlayableRequest& request,
         [&](std::string_view bytes) { log.Feed(bytes); }, &m_cancel);
     if (converted.cancelled || !converted.started || converted.exitCode != 0 || !NonEmptyFile(video)) {
         RemoveQuietly(video);
+        RemoveQuietly(poster);
         if (converted.cancelled)
             message = "cancelled";
         else if (!converted.started)
@@ -325,13 +400,17 @@ bool FfmpegCopyMaker::Convert(std::size_t index, const PlayableRequest& request,
                                             : "ffmpeg ended with code " + std::to_string(converted.exitCode);
         return false;
     }
+    if (encode && NonEmptyFile(poster))
+        return true;
 
     SetStep(index, PlayableStep::Poster, 1 - kPosterShare);
     const double duration = progress.OutTimeSeconds() > 0 ? progress.OutTimeSeconds() : log.Duration().value_or(0);
     // A frame asked for past the end gives no file and still a success: look for the
     // file, and take the first frame when the first try found none.
     std::string posterMessage;
-    for (const double at : {PosterTime(duration), 0.0}) {
+    // An encoding asked for the picture at posterAt already: the copy's first one is left.
+    const double first = encode ? 0.0 : PosterTime(duration);
+    for (const double at : {first, 0.0}) {
         ErrorLog posterLog;
         const ProcessResult taken = RunProcess(
             PosterArguments(m_ffmpeg, video, poster, at, m_options.settings), {},

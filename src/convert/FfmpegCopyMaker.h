@@ -1,9 +1,11 @@
 #pragma once
 // The playable-copy maker that runs Debian's ffmpeg: up to `jobs` conversions at once,
-// the machine's cores shared between them through ffmpeg's thread count, results kept
-// in a ConversionCache so that an unchanged video is converted once.
+// the longest waiting one started first, the machine's cores shared between them
+// through ffmpeg's thread count, results kept in a ConversionCache so that an unchanged
+// video is converted once.
 
 #include "convert/ConversionCache.h"
+#include "convert/ConversionWork.h"
 #include "convert/FfmpegCommand.h"
 #include "convert/PlayableCopies.h"
 
@@ -24,7 +26,7 @@ struct FfmpegCopyOptions
     std::string ffmpeg;
     // Conversions at once; 0 means one per core.
     int jobs = 0;
-    // Cores the conversions share (0: the machine's).
+    // Cores the conversions share (0: UsableCores()).
     int cores = 0;
     ConvertSettings settings;
     // The cache folder; empty means CacheFolder(). noCache: convert every time.
@@ -32,6 +34,9 @@ struct FfmpegCopyOptions
     std::uint64_t cacheLimit = ConversionCache::kDefaultLimit;
     bool noCache = false;
 };
+
+// The processor cores this process is allowed to run on (its CPU affinity), at least 1.
+int UsableCores();
 
 class FfmpegCopyMaker final : public PlayableCopyMaker
 {
@@ -61,6 +66,9 @@ private:
         std::string key;                   // cache key; empty when the source cannot be identified
         std::optional<std::size_t> leader; // an earlier request for the same source and settings
         std::vector<std::size_t> followers;
+        SourceFacts facts;
+        std::uint64_t work = 0; // what it costs; 0 for a cache hit
+        bool encodes = false;   // an encoding, the work that shares the cores
     };
 
     void Worker();
@@ -70,7 +78,11 @@ private:
     bool Deliver(const std::string& video, const std::string& poster, const PlayableRequest& to, std::string& message);
     void Finish(std::size_t index, bool ok, bool fromCache, const std::string& message);
     void SetStep(std::size_t index, PlayableStep step, double fraction);
-    int ThreadsForNextJob() const; // with m_mutex held
+    void LearnDuration(std::size_t index, double seconds);
+    // With m_mutex held: the queued request to start next, and the threads of the
+    // encoding of request index, which starts now.
+    std::deque<std::size_t>::iterator NextJob();
+    int ThreadsFor(std::size_t index) const;
 
     FfmpegCopyOptions m_options;
     std::string m_ffmpeg;

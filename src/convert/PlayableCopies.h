@@ -50,6 +50,10 @@ struct PlayableStatus
     bool fromCache = false; // Done by copying an earlier conversion
     bool cancelled = false; // Failed because of Cancel
     std::string message;    // Failed: what went wrong, in ffmpeg's words where it said
+    // What the whole request is judged to cost (ConversionWork.h's units), corrected
+    // once ffmpeg names the length; 1 for a copy of the cache's or of another request's
+    // result; 0 when the maker does not judge it.
+    std::uint64_t work = 0;
 };
 
 class PlayableCopyMaker

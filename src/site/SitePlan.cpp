@@ -6,6 +6,7 @@
 #include "base/FileCopy.h"
 #include "base/PathHelpers.h"
 #include "base/PathUtil.h"
+#include "convert/ConversionWork.h"
 #include "convert/PlayableDecision.h"
 #include "project/Project.h"
 #include "site/TemplateCatalogue.h"
@@ -18,16 +19,6 @@ namespace kestrune {
 namespace sitewriter {
 namespace {
 
-// A conversion weighs this much per byte of its source in the run's work, against one
-// per byte copied: converting takes some hundred times longer than copying (measured
-// on DV and MPEG-4 AVI files; see the conversion notes), and a wrong guess only bends
-// the time-left estimate, which corrects itself as the run goes.
-constexpr std::uint64_t kConversionWeightPerByte = 100;
-constexpr std::uint64_t kMinConversionWeight = std::uint64_t{1} << 26;
-// Moving an index to the front reads and writes the file once, about twice a copy.
-constexpr std::uint64_t kIndexMoveWeightPerByte = 2;
-constexpr std::uint64_t kMinIndexMoveWeight = std::uint64_t{1} << 22;
-
 // For reads whose failure is reported later, by the step that needs the file.
 class SilentReporter : public SiteReporter
 {
@@ -38,17 +29,30 @@ public:
     VideoDimensions AskVideoDimensions(const std::string&, VideoDimensions proposed) override { return proposed; }
 };
 
-// The conversions' share of the run's work done so far.
-std::uint64_t ConversionWorkDone(const SiteContext& ctx)
+// The conversions' work: done so far, and in all (the maker's judgement of each
+// request as it learns more, the planned weight where it has none, and the planned
+// work of conversions not yet asked for).
+struct ConversionWorkSoFar
 {
-    if (!ctx.playable || ctx.conversionWeights.empty())
-        return 0;
-    const std::vector<PlayableStatus> status = ctx.playable->Status();
     std::uint64_t done = 0;
-    for (size_t i = 0; i < status.size() && i < ctx.conversionWeights.size(); ++i)
-        done += static_cast<std::uint64_t>(static_cast<double>(ctx.conversionWeights[i]) *
-                                           std::clamp(status[i].fraction, 0.0, 1.0));
-    return done;
+    std::uint64_t total = 0;
+};
+
+ConversionWorkSoFar ConversionWorkOf(const SiteContext& ctx)
+{
+    ConversionWorkSoFar work;
+    if (!ctx.playable || ctx.conversionWeights.empty())
+        return {0, ctx.workPlanned};
+    const std::vector<PlayableStatus> status = ctx.playable->Status();
+    std::uint64_t plannedAsked = 0;
+    for (size_t i = 0; i < status.size() && i < ctx.conversionWeights.size(); ++i) {
+        const std::uint64_t weight = status[i].work > 0 ? status[i].work : ctx.conversionWeights[i];
+        plannedAsked += ctx.conversionWeights[i];
+        work.total += weight;
+        work.done += static_cast<std::uint64_t>(static_cast<double>(weight) * std::clamp(status[i].fraction, 0.0, 1.0));
+    }
+    work.total += ctx.workPlanned > plannedAsked ? ctx.workPlanned - plannedAsked : 0;
+    return work;
 }
 
 } // namespace
@@ -75,11 +79,9 @@ bool StopCancelled(SiteContext& ctx)
 
 void FillWork(const SiteContext& ctx, CopyProgress& step)
 {
-    std::uint64_t weights = 0;
-    for (std::uint64_t w : ctx.conversionWeights)
-        weights += w;
-    step.workDone = step.bytesDone + ConversionWorkDone(ctx);
-    step.workTotal = std::max(step.workDone, step.bytesTotal + std::max(ctx.workPlanned, weights));
+    const ConversionWorkSoFar work = ConversionWorkOf(ctx);
+    step.workDone = step.bytesDone + work.done;
+    step.workTotal = std::max(step.workDone, step.bytesTotal + work.total);
 }
 
 bool CopyIntoSite(SiteContext& ctx, const std::string& source, const std::string& dest, const std::string& name)
@@ -128,9 +130,8 @@ std::optional<CopyMethod> WantedPlayableCopy(const SiteContext& ctx, const std::
 
 std::uint64_t ConversionWeight(const std::string& source, CopyMethod method)
 {
-    if (method == CopyMethod::MoveIndexToFront)
-        return std::max(kMinIndexMoveWeight, RegularFileSize(source) * kIndexMoveWeightPerByte);
-    return std::max(kMinConversionWeight, RegularFileSize(source) * kConversionWeightPerByte);
+    // In the units of a byte copied, from what the header says of the pictures.
+    return ConversionWork(ReadSourceFacts(source), method);
 }
 
 std::uint64_t VideoBytes(const Project& project, const SiteContext& ctx)

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/wait.h>
+#include <vector>
 
 namespace kestrune::test {
 namespace {
@@ -122,6 +124,19 @@ TEST_F(ConvertCli, AnUndecodableVideoFallsBackAndIsListedAtTheEnd)
     EXPECT_NE(ReadFile(site + "/broken_2.htm").find("<video src=\"broken_2.avi\""), std::string::npos);
     EXPECT_NE(run.err.find("could not be converted for web browsers"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(dir / "broken.avi"), std::string::npos) << run.err;
+}
+
+TEST_F(ConvertCli, ProgressLineOnRequestClimbsToTheEndWithoutATerminal)
+{
+    const CliRun run = Cli("--progress");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // "\r\033[K[ 42%] 0:12 left  converting clip_0.avi": rewritten in place.
+    std::vector<int> percents;
+    for (size_t at = run.err.find("\r\033[K["); at != std::string::npos; at = run.err.find("\r\033[K[", at + 1))
+        percents.push_back(std::atoi(run.err.c_str() + at + 5));
+    ASSERT_GE(percents.size(), 2u) << run.err;
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << run.err;
+    EXPECT_EQ(percents.back(), 100) << run.err;
 }
 
 TEST_F(ConvertCli, JobsMustBeAPositiveCount)

@@ -1,0 +1,30 @@
+#include "convert/TimeLeft.h"
+
+#include <algorithm>
+
+namespace kestrune {
+
+std::optional<double> TimeLeftEstimate::Update(std::uint64_t workDone, std::uint64_t workTotal, std::uint64_t bytesDone,
+                                               std::uint64_t bytesTotal, Clock::time_point now)
+{
+    const std::uint64_t total = workTotal ? workTotal : bytesTotal;
+    const std::uint64_t done = std::min(workTotal ? workDone : bytesDone, total);
+    // Reading the project, the first copies and starting ffmpeg are not the pace: with
+    // conversions in the run, their first progress starts the clock (the copies before
+    // them are quick), without, the first byte copied.
+    const bool converting = workTotal > bytesTotal;
+    if (!m_started && (converting ? workDone > bytesDone : done > 0)) {
+        m_started = true;
+        m_start = now;
+        m_startDone = done;
+    }
+    if (!m_started || done >= total)
+        return std::nullopt;
+    const double elapsed = std::chrono::duration<double>(now - m_start).count();
+    const double moved = static_cast<double>(done - std::min(m_startDone, done));
+    if (elapsed < 1 || moved < 0.02 * static_cast<double>(total))
+        return std::nullopt;
+    return static_cast<double>(total - done) * elapsed / moved;
+}
+
+} // namespace kestrune
