@@ -23,8 +23,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kestrune developers <kestrune@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The keyring library opens libsecret only at run time, where dpkg-shlibdeps cannot see
-# it; without it Ferrolink cannot keep a password. The computed dependencies are added.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0")
+# it; without it Ferrolink cannot keep a password. Qt's own texts (Yes and No, the file
+# dialogs, the edit menus) come in the chosen language from Qt's translation files,
+# which no library links. The computed dependencies are added.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, qt6-translations-l10n")
 # ffmpeg is started as a program for browser-playable copies, so dpkg-shlibdeps cannot
 # see it; the desktop integration wants the packages whose triggers read our files.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, shared-mime-info, desktop-file-utils, hicolor-icon-theme")

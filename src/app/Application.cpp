@@ -1,9 +1,13 @@
 #include "app/Application.h"
 
+#include "res/StringTable.h"
 #include "ui/Resources.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSoundEffect>
+#include <QTranslator>
 #include <QUrl>
 
 #include <limits>
@@ -26,6 +30,8 @@ Application::~Application()
 {
     if (m_languageModuleLoaded)
         UnregisterLanguageModule();
+    if (m_qtTranslator)
+        removeTranslator(m_qtTranslator);
 }
 
 void Application::SetSettingsKey(const QString& key)
@@ -111,12 +117,49 @@ bool Application::LoadLanguageModule(const QString& name)
     m_languageModuleLoaded = false;
     m_languageModulePath.clear();
     const QString lang = ReadSettingString(QStringLiteral("Options"), QStringLiteral("Language"), QString());
-    if (lang.isEmpty())
+    if (lang.isEmpty()) {
+        InstallQtTranslation();
         return false;
+    }
     m_languageModulePath =
         GetModuleFolder() + QStringLiteral("Lan") + lang + QLatin1Char('/') + name + QStringLiteral(".DLL");
     m_languageModuleLoaded = RegisterLanguageModule(m_languageModulePath);
+    InstallQtTranslation();
     return m_languageModuleLoaded;
+}
+
+void Application::InstallQtTranslation()
+{
+    if (m_qtTranslator) {
+        removeTranslator(m_qtTranslator);
+        delete m_qtTranslator;
+        m_qtTranslator = nullptr;
+    }
+    m_qtTranslationLocale.clear();
+    if (!m_languageModuleLoaded)
+        return;
+    const QString locale = LoadResString(res::IDS_LANGUAGE_LOCALE).trimmed();
+    if (locale.isEmpty() || locale == QLatin1String("en"))
+        return;
+    // qtbase holds the texts of the message boxes, the file dialogs and the edit menus.
+    auto* translator = new QTranslator(this);
+    if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    installTranslator(translator);
+    m_qtTranslator = translator;
+    m_qtTranslationLocale = locale;
+}
+
+QString Application::GetLocalizedFilePath(const QString& fileName) const
+{
+    if (m_languageModuleLoaded) {
+        const QString translated = QFileInfo(m_languageModulePath).dir().filePath(fileName);
+        if (QFileInfo::exists(translated))
+            return translated;
+    }
+    return GetModuleFolder() + fileName;
 }
 
 int Application::PlayEventSound(const QString& event, unsigned flags)

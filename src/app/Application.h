@@ -12,6 +12,7 @@
 #include <memory>
 
 class QSoundEffect;
+class QTranslator;
 
 namespace kestrune {
 
@@ -36,12 +37,23 @@ public:
     // without a message. A module from an earlier call is let go first. True when a
     // module is in use.
     virtual bool LoadLanguageModule(const QString& name);
+    // Qt's own texts (Yes and No, the file dialogs, the edit menus of text fields) follow:
+    // Qt's translation for the language the module names (its string
+    // IDS_LANGUAGE_LOCALE) is installed, and without a module none is, whatever the
+    // desktop's locale says.
+    //
     // The module path tried by the last LoadLanguageModule (kept also when it failed).
     QString GetLanguageModulePath() const { return m_languageModulePath; }
     bool IsLanguageModuleLoaded() const { return m_languageModuleLoaded; }
 
     // The executable's folder, ending with a separator.
     virtual QString GetModuleFolder() const;
+    // A document shipped in each language (the help): the one in the language module's
+    // folder when a module is in use and the folder holds it, else the one beside the
+    // program.
+    QString GetLocalizedFilePath(const QString& fileName) const;
+    // The locale whose Qt translation is installed ("de"), empty when Qt speaks English.
+    QString GetQtTranslationLocale() const { return m_qtTranslationLocale; }
 
     // Plays the sound file the user assigned to `event` (the user settings' value
     // AppEvents/Schemes/Apps/<profile>/<event>/.current) without waiting for it. With
@@ -76,6 +88,7 @@ protected:
 
 private:
     std::unique_ptr<QSettings> OpenScope(QSettings::Scope scope) const;
+    void InstallQtTranslation();
 
     QString m_settingsKey;
     QString m_profileName;
@@ -83,6 +96,8 @@ private:
     bool m_languageModuleLoaded = false;
     int m_preTranslate = 1;
     QSoundEffect* m_sound = nullptr;
+    QTranslator* m_qtTranslator = nullptr;
+    QString m_qtTranslationLocale;
 };
 
 } // namespace kestrune

@@ -31,8 +31,9 @@ int KestruneApp::Run()
     SetSettingsKey(QStringLiteral("Orvanta"));
     SetProfileName(QStringLiteral("Velmora40"));
     LoadLanguageModule(QStringLiteral("LDravellin"));
-    // The help file goes by its name alone, beside the program.
-    SetHelpFilePath(GetModuleFolder() + QStringLiteral("velmora.hlp"));
+    // The help file goes by its name alone, beside the program or, translated, beside
+    // the language module.
+    SetHelpFilePath(GetLocalizedFilePath(QStringLiteral("velmora.hlp")));
 
     QtPrompter prompter;
     QtLauncher launcher;

@@ -79,6 +79,11 @@ public:
         m_relay.Post(news, [w = &m_window, p] { w->ShowProgress(p); });
     }
 
+    void Retrying(const res::Message& reason, std::chrono::milliseconds delay) override
+    {
+        m_relay.Post(true, [w = &m_window, reason, delay] { w->ShowRetry(reason, delay); });
+    }
+
     bool CancelRequested() override { return m_window.CancelRequested(); }
 
     bool LoggedIn() const { return m_loggedIn; }
@@ -99,6 +104,11 @@ private:
     bool m_removalsRefused = false;
 };
 
+QString MessageText(const res::Message& message)
+{
+    return ToQ(res::FormatMessage(message, [](res::StringId text) { return FromQ(LoadResString(text)); }));
+}
+
 } // namespace
 
 void FerrolinkWindow::Start(PublishOptions options, bool testOnly)
@@ -106,7 +116,11 @@ void FerrolinkWindow::Start(PublishOptions options, bool testOnly)
     m_cancel = false;
     m_clock.start();
     m_bar->setValue(0);
-    Control<QLabel>(this, id::kCurrentFile)->setText(LoadResString(res::IDS_FERRO_READING));
+    // A test reads no site: it only reaches the server.
+    Control<QLabel>(this, id::kCurrentFile)
+        ->setText(testOnly ? FormatResString(res::IDS_FERRO_CONNECTING,
+                                             {ToQ(UrlWithoutPassword(DestinationUrl(options.destination)))})
+                           : LoadResString(res::IDS_FERRO_READING));
     Control<QLabel>(this, id::kCounts)->clear();
     SetBusy(true);
     m_worker = QThread::create([this, options = std::move(options), testOnly] {
@@ -124,6 +138,17 @@ bool FerrolinkWindow::AskOnWindow(res::StringId stringId, const QString& text)
     if (m_closing || m_closeRequested)
         return false;
     return m_prompter.Message(this, stringId, text, BoxIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
+void FerrolinkWindow::ShowRetry(const res::Message& reason, std::chrono::milliseconds delay)
+{
+    if (m_cancel || !m_worker)
+        return;
+    auto* current = Control<QLabel>(this, id::kCurrentFile);
+    const QString seconds = QString::number((delay.count() + 999) / 1000);
+    const QString line = FormatResString(res::IDS_FERRO_RETRYING, QStringList{MessageText(reason), seconds});
+    current->setText(current->fontMetrics().elidedText(line, Qt::ElideRight, current->width()));
+    current->setToolTip(line);
 }
 
 void FerrolinkWindow::ShowProgress(const PublishProgress& p)
@@ -190,8 +215,7 @@ void FerrolinkWindow::Finished(const PublishResult& result, bool testOnly, RunFa
         GradientDialog::reject();
         return;
     }
-    const QString error =
-        ToQ(res::FormatMessage(result.error, [](res::StringId text) { return FromQ(LoadResString(text)); }));
+    const QString error = MessageText(result.error);
     switch (result.outcome) {
     case PublishResult::Outcome::Done:
         if (testOnly) {

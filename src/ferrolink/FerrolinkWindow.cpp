@@ -10,6 +10,7 @@
 #include "ui/Resources.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -76,8 +77,26 @@ FerrolinkWindow::FerrolinkWindow(const QString& siteFolder, QSettings& settings,
     connect(m_protocol, &QComboBox::currentIndexChanged, this, &FerrolinkWindow::OnProtocolChosen);
     connect(m_saved, &QComboBox::currentIndexChanged, this, &FerrolinkWindow::OnSavedChosen);
 
+    // Each field says what it wants while empty, and a line below the form says more
+    // about the field that has the focus.
+    m_saved->setPlaceholderText(LoadResString(res::IDS_FERRO_NO_SAVED));
+    // The lists take the focus like the fields, so the keyboard reaches them and their
+    // help shows; the Saved list, first in the tab order, explains itself on opening.
+    m_saved->setFocusPolicy(Qt::StrongFocus);
+    m_protocol->setFocusPolicy(Qt::StrongFocus);
+    Edit(id::kName)->setPlaceholderText(LoadResString(res::IDS_FERRO_NAME_PLACEHOLDER));
+    Edit(id::kPassword)->setPlaceholderText(LoadResString(res::IDS_FERRO_PASSWORD_PLACEHOLDER));
+    Edit(id::kKeyFile)->setPlaceholderText(LoadResString(res::IDS_FERRO_KEY_PLACEHOLDER));
+    Edit(id::kEndpoint)->setPlaceholderText(LoadResString(res::IDS_FERRO_ENDPOINT_PLACEHOLDER));
+    Edit(id::kRegion)->setPlaceholderText(LoadResString(res::IDS_FERRO_REGION_PLACEHOLDER));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this)
+            ShowFieldHelp(now);
+    });
+
     LoadSavedList(m_settings.value(QStringLiteral("LastDestination")).toString());
     OnProtocolChosen(m_protocol->currentIndex());
+    ShowFieldHelp(m_saved);
 }
 
 FerrolinkWindow::~FerrolinkWindow()
@@ -183,6 +202,71 @@ void FerrolinkWindow::OnProtocolChosen(int index)
         Control<QWidget>(this, control)->setEnabled(p == Protocol::Sftp);
     for (const int control : {id::kEndpoint, id::kRegion})
         Control<QWidget>(this, control)->setEnabled(p == Protocol::S3);
+    // S3 goes through its endpoint: a port of its own would be refused.
+    Edit(id::kPort)->setEnabled(p != Protocol::S3);
+    const bool s3 = p == Protocol::S3;
+    Edit(id::kHost)->setPlaceholderText(
+        LoadResString(s3 ? res::IDS_FERRO_BUCKET_PLACEHOLDER : res::IDS_FERRO_HOST_PLACEHOLDER));
+    Edit(id::kPort)->setPlaceholderText(
+        s3 ? QString()
+           : FormatResString(res::IDS_FERRO_PORT_PLACEHOLDER, QStringList{QString::number(DefaultPort(p))}));
+    Edit(id::kUser)->setPlaceholderText(
+        LoadResString(s3 ? res::IDS_FERRO_KEY_ID_PLACEHOLDER : res::IDS_FERRO_USER_PLACEHOLDER));
+    Edit(id::kFolder)
+        ->setPlaceholderText(LoadResString(p == Protocol::Sftp ? res::IDS_FERRO_FOLDER_PLACEHOLDER_SFTP
+                                           : s3                ? res::IDS_FERRO_FOLDER_PLACEHOLDER_S3
+                                                               : res::IDS_FERRO_FOLDER_PLACEHOLDER_FTP));
+    // What the focused field means may have changed with the protocol.
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == this)
+        ShowFieldHelp(focus);
+}
+
+QString FerrolinkWindow::FieldHelp(int control) const
+{
+    const Protocol p = kProtocols[std::max(0, m_protocol->currentIndex())];
+    const bool s3 = p == Protocol::S3;
+    switch (control) {
+    case id::kSaved:
+    case id::kSave:
+    case id::kDelete:
+        return LoadResString(res::IDS_FERRO_HELP_SAVED);
+    case id::kName:
+        return LoadResString(res::IDS_FERRO_HELP_NAME);
+    case id::kHost:
+        return LoadResString(s3 ? res::IDS_FERRO_HELP_BUCKET : res::IDS_FERRO_HELP_HOST);
+    case id::kPort:
+        return FormatResString(res::IDS_FERRO_HELP_PORT, QStringList{QString::number(DefaultPort(p))});
+    case id::kUser:
+        return LoadResString(s3 ? res::IDS_FERRO_HELP_KEY_ID : res::IDS_FERRO_HELP_USER);
+    case id::kPassword:
+        return LoadResString(res::IDS_FERRO_HELP_PASSWORD);
+    case id::kFolder:
+        return LoadResString(p == Protocol::Sftp ? res::IDS_FERRO_HELP_FOLDER_SFTP
+                             : s3                ? res::IDS_FERRO_HELP_FOLDER_S3
+                                                 : res::IDS_FERRO_HELP_FOLDER_FTP);
+    case id::kKeyFile:
+    case id::kBrowseKey:
+        return LoadResString(res::IDS_FERRO_HELP_KEY);
+    case id::kEndpoint:
+        return LoadResString(res::IDS_FERRO_HELP_ENDPOINT);
+    case id::kRegion:
+        return LoadResString(res::IDS_FERRO_HELP_REGION);
+    default:
+        return {};
+    }
+}
+
+void FerrolinkWindow::ShowFieldHelp(QWidget* field)
+{
+    // A drop-down list's popup or a button without help leaves the last line standing.
+    const QString help = FieldHelp(ControlId(field));
+    if (!help.isEmpty())
+        Control<QLabel>(this, id::kFieldHelp)->setText(help);
+}
+
+QString FerrolinkWindow::FieldHelpText() const
+{
+    return Control<QLabel>(const_cast<FerrolinkWindow*>(this), id::kFieldHelp)->text();
 }
 
 bool FerrolinkWindow::ReadForm(PublishOptions& options)

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,9 @@ public:
     // The worker's questions and progress, run on this window's thread.
     bool AskOnWindow(res::StringId stringId, const QString& text);
     void ShowProgress(const publish::PublishProgress& progress);
+    void ShowRetry(const res::Message& reason, std::chrono::milliseconds delay);
+    // The line of help under the form (for tests).
+    QString FieldHelpText() const;
     bool CancelRequested() const { return m_cancel.load(); }
 
 public slots:
@@ -77,6 +81,9 @@ private:
     QString SecretKey(const publish::Destination& destination) const;
     std::optional<publish::Destination> SavedDestination(const QString& name) const;
     QLineEdit* Edit(int control) const;
+    // What a control of the form is for, for the protocol chosen; empty for the others.
+    QString FieldHelp(int control) const;
+    void ShowFieldHelp(QWidget* field);
     // A box with the text of stringId, each "%s" filled with the next of args.
     void Tell(res::StringId stringId, BoxIcon icon, const QStringList& args = {});
     bool Ask(res::StringId stringId, BoxIcon icon, const QStringList& args = {});

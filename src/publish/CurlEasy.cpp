@@ -3,6 +3,7 @@
 #include "base/HexText.h"
 #include "publish/Digest.h"
 
+#include <cerrno>
 #include <mutex>
 
 namespace kestrune::publish {
@@ -125,6 +126,13 @@ std::string CurlEasy::ErrorText(CURLcode code) const
     return m_errorBuffer[0] ? std::string(m_errorBuffer) : std::string(curl_easy_strerror(code));
 }
 
+long CurlEasy::OsError() const
+{
+    long error = 0;
+    curl_easy_getinfo(m_handle, CURLINFO_OS_ERRNO, &error);
+    return error;
+}
+
 long CurlEasy::ResponseCode() const
 {
     long code = 0;
@@ -190,11 +198,26 @@ size_t CurlEasy::OnRead(char* buffer, size_t size, size_t count, void* self)
     return got;
 }
 
-bool IsTransient(CURLcode code)
+RemoteStatus::Kind KindOfFailure(CURLcode code, long osError)
 {
+    using Kind = RemoteStatus::Kind;
     switch (code) {
+    case CURLE_OK:
+        return Kind::Ok;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return Kind::Cancelled;
+    case CURLE_LOGIN_DENIED:
+        return Kind::LoginFailed;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_CACERT_BADFILE:
+        return Kind::Untrusted;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return Kind::NotFound;
     case CURLE_COULDNT_RESOLVE_HOST:
+        return Kind::Unreachable;
     case CURLE_COULDNT_CONNECT:
+        return osError == ECONNREFUSED ? Kind::Unreachable : Kind::Transient;
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
@@ -207,10 +230,17 @@ bool IsTransient(CURLcode code)
     case CURLE_FTP_WEIRD_227_FORMAT:
     case CURLE_FTP_CANT_GET_HOST:
     case CURLE_SSH: // libssh2 reports a dropped session this way
-        return true;
+        return Kind::Transient;
     default:
-        return false;
+        return Kind::Failed;
     }
+}
+
+res::Message UnreachableMessage(CURLcode code, const std::string& server)
+{
+    if (code == CURLE_COULDNT_RESOLVE_HOST)
+        return {res::IDS_PUB_UNKNOWN_SERVER, {server}};
+    return {res::IDS_PUB_CONNECTION_REFUSED, {server}};
 }
 
 } // namespace kestrune::publish

@@ -38,6 +38,8 @@ public:
     std::string ErrorText(CURLcode code) const;
     const std::string& LastReply() const { return m_lastReply; }
     long ResponseCode() const;
+    // The system's error number of the last connect (0 when it did not fail there).
+    long OsError() const;
 
 private:
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow);
@@ -78,7 +80,14 @@ private:
     curl_slist* m_list = nullptr;
 };
 
-// libcurl codes that may pass on a second try.
-bool IsTransient(CURLcode code);
+// What a failed request's code says about another try. A refused connection and a
+// host name no name server knows are Unreachable: waiting does not change them, and
+// the user should hear at once what is wrong. osError is the connect's errno
+// (CurlEasy::OsError): only a refusal makes a failed connect final, as a network
+// that is down for a moment gives the same code with another errno.
+RemoteStatus::Kind KindOfFailure(CURLcode code, long osError);
+// The message of an Unreachable failure, naming the cause: server is the host name
+// (for a refusal with its port, as "host:port").
+res::Message UnreachableMessage(CURLcode code, const std::string& server);
 
 } // namespace kestrune::publish

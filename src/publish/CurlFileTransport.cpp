@@ -129,19 +129,15 @@ RemoteStatus CurlFileTransport::Finish(CURLcode code)
         return RemoteStatus::Ok();
     RemoteStatus status;
     status.message = {res::IDS_PUB_ANSWER, {m_easy.ErrorText(code)}};
-    if (code == CURLE_ABORTED_BY_CALLBACK)
-        status.kind = RemoteStatus::Kind::Cancelled;
-    else if (code == CURLE_LOGIN_DENIED)
-        status.kind = RemoteStatus::Kind::LoginFailed;
-    else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH ||
-             code == CURLE_SSL_CACERT_BADFILE)
-        status.kind = RemoteStatus::Kind::Untrusted;
-    else if (code == CURLE_REMOTE_FILE_NOT_FOUND)
-        status.kind = RemoteStatus::Kind::NotFound;
-    else if (IsTransient(code))
-        status.kind = RemoteStatus::Kind::Transient;
-    else
-        status.kind = RemoteStatus::Kind::Failed;
+    status.kind = KindOfFailure(code, m_easy.OsError());
+    if (status.kind == RemoteStatus::Kind::Unreachable) {
+        const std::string& host = m_destination.host;
+        const std::string server = code == CURLE_COULDNT_RESOLVE_HOST    ? host
+                                   : host.find(':') != std::string::npos ? "[" + host + "]:" + std::to_string(m_port)
+                                                                         : host + ":" + std::to_string(m_port);
+        status.message = UnreachableMessage(code, server);
+        return status;
+    }
     Classify(code, status);
     return status;
 }

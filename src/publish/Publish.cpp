@@ -381,6 +381,7 @@ private:
         for (const std::chrono::milliseconds delay : m_options.retryDelays) {
             if (status.kind != Kind::Transient || m_reporter.CancelRequested())
                 break;
+            m_reporter.Retrying(status.message, delay);
             std::this_thread::sleep_for(delay);
             status = request();
         }
@@ -427,6 +428,7 @@ private:
         case Kind::LoginFailed:
             return {res::IDS_PUB_LOGIN_FAILED, {DestinationUrl(m_options.destination)}, {status.message}};
         case Kind::Untrusted:
+        case Kind::Unreachable:
             return status.message;
         default:
             what.reasons.push_back(status.message);

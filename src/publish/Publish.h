@@ -41,7 +41,8 @@ struct PublishOptions
     bool removeDeleted = false; // remove files that are no longer in the site (after confirmation)
     bool uploadAll = false;     // ignore the server's record and send everything
     // Waits before the retries of a transfer that failed in a way that may pass
-    // (connection lost, time-out, a 4xx FTP reply, an HTTP 5xx).
+    // (connection lost, time-out, a 4xx FTP reply, an HTTP 5xx); a refused
+    // connection or an unknown host name is not retried.
     std::vector<std::chrono::milliseconds> retryDelays{std::chrono::seconds(1), std::chrono::seconds(3),
                                                        std::chrono::seconds(9)};
 };
@@ -124,6 +125,14 @@ public:
     // key is pinned for the rest of the run (PublishResult::trustedPin).
     virtual bool TrustCertificate(const CertificateInfo& certificate) = 0;
     virtual void ReportProgress(const PublishProgress& progress) { (void)progress; }
+    // A request failed in a way that may pass (reason says how); it is tried again
+    // after delay. Never called for a refused connection, an unknown host name, a
+    // failed login or a refused host key or certificate: those end the run at once.
+    virtual void Retrying(const res::Message& reason, std::chrono::milliseconds delay)
+    {
+        (void)reason;
+        (void)delay;
+    }
     // Polled during transfers; true ends the run as cancelled.
     virtual bool CancelRequested() { return false; }
 };

@@ -122,10 +122,10 @@ private:
         if (code != CURLE_OK) {
             RemoteStatus status;
             status.message = {res::IDS_PUB_ANSWER, {m_easy.ErrorText(code)}};
-            status.kind = code == CURLE_ABORTED_BY_CALLBACK        ? RemoteStatus::Kind::Cancelled
-                          : code == CURLE_PEER_FAILED_VERIFICATION ? RemoteStatus::Kind::Untrusted
-                          : IsTransient(code)                      ? RemoteStatus::Kind::Transient
-                                                                   : RemoteStatus::Kind::Failed;
+            status.kind = KindOfFailure(code, m_easy.OsError());
+            if (status.kind == RemoteStatus::Kind::Unreachable)
+                status.message = UnreachableMessage(
+                    code, code == CURLE_COULDNT_RESOLVE_HOST ? m_host.substr(0, m_host.rfind(':')) : m_host);
             return status;
         }
         const long http = m_easy.ResponseCode();

@@ -17,7 +17,8 @@ struct RemoteStatus
     {
         Ok,
         NotFound,
-        Transient, // may pass: worth a retry
+        Transient,   // may pass: worth a retry
+        Unreachable, // refused or an unknown name: no retry, and the cause comes first
         Failed,
         LoginFailed,
         Untrusted, // host key or certificate refused

@@ -182,6 +182,7 @@ inline constexpr int kTest = 1234;
 inline constexpr int kPublish = 1235;
 inline constexpr int kCancel = 1236;
 inline constexpr int kClose = 1237;
+inline constexpr int kFieldHelp = 1238; // a line of help on the field that has the focus
 } // namespace ferrolink
 
 } // namespace ctl

@@ -222,13 +222,14 @@ constexpr std::array kFerrolink{
                     CS_TABSTOP},
     ControlTemplate{ctl::ferrolink::kRemoveDeleted, K::CheckBox,
                     "Remove files from the server that are no longer in the site", 14, 164, 290, 10, CS_TABSTOP},
-    ControlTemplate{ctl::ferrolink::kProgress, K::Static, "", 7, 188, 306, 10, CS_NONE},
-    ControlTemplate{ctl::ferrolink::kCurrentFile, K::Static, "", 7, 202, 306, 8, CS_NOPREFIX},
-    ControlTemplate{ctl::ferrolink::kCounts, K::Static, "", 7, 212, 306, 8, CS_NOPREFIX},
-    ControlTemplate{ctl::ferrolink::kTest, K::PushButton, "Test Connection", 7, 226, 70, 16, kButton},
-    ControlTemplate{ctl::ferrolink::kPublish, K::DefPushButton, "Publish", 81, 226, 60, 16, kButton},
-    ControlTemplate{ctl::ferrolink::kCancel, K::PushButton, "Cancel", 145, 226, 50, 16, kButton | CS_DISABLED},
-    ControlTemplate{ctl::ferrolink::kClose, K::PushButton, "Close", 263, 226, 50, 16, kButton},
+    ControlTemplate{ctl::ferrolink::kFieldHelp, K::Static, "", 7, 186, 306, 24, CS_NOPREFIX},
+    ControlTemplate{ctl::ferrolink::kProgress, K::Static, "", 7, 214, 306, 10, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kCurrentFile, K::Static, "", 7, 228, 306, 8, CS_NOPREFIX},
+    ControlTemplate{ctl::ferrolink::kCounts, K::Static, "", 7, 238, 306, 8, CS_NOPREFIX},
+    ControlTemplate{ctl::ferrolink::kTest, K::PushButton, "Test Connection", 7, 252, 70, 16, kButton},
+    ControlTemplate{ctl::ferrolink::kPublish, K::DefPushButton, "Publish", 81, 252, 60, 16, kButton},
+    ControlTemplate{ctl::ferrolink::kCancel, K::PushButton, "Cancel", 145, 252, 50, 16, kButton | CS_DISABLED},
+    ControlTemplate{ctl::ferrolink::kClose, K::PushButton, "Close", 263, 252, 50, 16, kButton},
 };
 
 constexpr std::array kDialogs{
@@ -247,7 +248,7 @@ constexpr std::array kDialogs{
     DialogTemplate{dlg::kTemplatePage, "", 386, 193, kPage, kShellDlg, 8, kPageStyle},
     DialogTemplate{dlg::kPictureBrowse, "", 301, 171, DS_CHILD | DS_CLIPSIBLINGS, kSansSerif, 8, kImageBrowse},
     DialogTemplate{dlg::kCreateOrOpenPage, "", 386, 193, kPage, kShellDlg, 8, kPageProject},
-    DialogTemplate{dlg::kFerrolink, "Ferrolink", 320, 248, kPopup, kShellDlg, 8, kFerrolink},
+    DialogTemplate{dlg::kFerrolink, "Ferrolink", 320, 274, kPopup, kShellDlg, 8, kFerrolink},
 };
 
 } // namespace

@@ -146,6 +146,44 @@ constexpr std::pair<int, std::string_view> kStrings[] = {
     {284, "Download the video"},
     {285, "These subtitle files could not be read and were left out; their videos play without them:\n%s"},
     {286, "Subtitles"},
+    {340, "%s refused the connection: no server is listening on that port, or a firewall turns the connection away."},
+    {341, "The server name %s is not known; please check its spelling."},
+    {342, "Connecting to %s..."},
+    {343, "%s Trying again in %s s..."},
+    {344, "No saved destinations yet"},
+    {345, "e.g. www.example.org"},
+    {346, "name of the bucket"},
+    {347, "%s (default)"},
+    {348, "login name"},
+    {349, "access key ID"},
+    {350, "/var/www/site, or ~/site in the home folder"},
+    {351, "site (in the login folder), or /var/www/site"},
+    {352, "key prefix, e.g. site (may stay empty)"},
+    {353, "e.g. My web site"},
+    {354, "from the keyring, or asked for"},
+    {355, "ssh-agent, then the keys in ~/.ssh"},
+    {356, "https://s3.example.org (empty: AWS)"},
+    {357, "us-east-1"},
+    {358, "Saved: the destinations stored here with Save, each under its name. Choosing one fills in the form; "
+          "passwords are kept in the keyring only, never with the destination."},
+    {359, "Name: what this destination is called in the Saved list."},
+    {360, "Server: the host name or address of the server, such as www.example.org or 192.0.2.10."},
+    {361, "Server: for S3, the name of the bucket the site is stored in."},
+    {362, "Port: leave it empty for the protocol's own port (%s); fill it in only when the server's administrator "
+          "names another."},
+    {363, "User: the name you log in to the server with."},
+    {364, "User: for S3, the access key ID; the secret access key goes in the Password field."},
+    {365, "Folder: a path as the server names it, from its root (/var/www/site); ~/site is the folder site in your "
+          "home folder; empty is the home folder itself."},
+    {366, "Folder: relative to the folder the login starts in (usually your home folder); a path starting with / "
+          "counts from the server's root; empty is the login folder itself."},
+    {367, "Folder: the key prefix the site's files are stored under in the bucket; empty stores them at the top."},
+    {368, "Password: left empty, it comes from the keyring or is asked for when needed; it is never saved with the "
+          "destination."},
+    {369, "Key file: an SSH private key for the login; empty uses ssh-agent, then the keys in ~/.ssh."},
+    {370, "Endpoint: the address of the S3 service (https://host:port); empty is Amazon's for the region."},
+    {371, "Region: the region of the bucket; empty is us-east-1."},
+    {372, "en"},
 };
 
 } // namespace

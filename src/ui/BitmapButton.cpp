@@ -3,6 +3,7 @@
 #include "res/ControlIds.h"
 #include "ui/Bitmaps.h"
 #include "ui/Display.h"
+#include "ui/GradientDialog.h"
 #include "ui/Resources.h"
 
 #include <QMouseEvent>
@@ -69,15 +70,19 @@ std::array<NineSlicePiece, 9> NineSlicePieces(QSize bitmap, QSize button)
     const int e = a / 2;
     const int f = b / 2;
     const int g = f + 1;
+    // The right and bottom edges are cut from the bitmap's far side, so an even size
+    // (the 2x pictures) paints its last column and row as an odd one does.
+    const int right = a - e;
+    const int bottom = b - f;
     return {{
         {QRect(0, 0, e, f), QRect(0, 0, e, f), false},
-        {QRect(p - e, 0, e, f), QRect(e, 0, e, f), false},
-        {QRect(0, q - f, e, g), QRect(0, g, e, g), false},
-        {QRect(p - e, q - f, e, g), QRect(e, g, e, g), false},
+        {QRect(p - e, 0, e, f), QRect(right, 0, e, f), false},
+        {QRect(0, q - f, e, g), QRect(0, bottom, e, g), false},
+        {QRect(p - e, q - f, e, g), QRect(right, bottom, e, g), false},
         {QRect(e, 0, p - a, f), QRect(e, 0, 1, f), true},
-        {QRect(e, q - f, p - a, f), QRect(e, f, 1, g), true},
+        {QRect(e, q - f, p - a, f), QRect(e, f, 1, b - f), true},
         {QRect(0, f, e, q - b + 1), QRect(0, f, e, 1), true},
-        {QRect(p - e, f, e, q - b + 1), QRect(e, f, e, 1), true},
+        {QRect(p - e, f, e, q - b + 1), QRect(right, f, e, 1), true},
         {QRect(e, f, p - a + 1, q - b + 1), QRect(e, f, 1, 1), true},
     }};
 }
@@ -241,8 +246,9 @@ void BitmapButton::paintEvent(QPaintEvent* event)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), sharp);
     }
-    painter.setFont(DialogFont());
-    painter.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(118, 118, 118));
+    painter.setFont(font());
+    // The disabled grey keeps 3:1 against the disabled picture's face.
+    painter.setPen(isEnabled() ? QColor(0, 0, 0) : kDisabledText);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextDontClip, text());
 }
 

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 
 namespace kestrune {
 
@@ -44,7 +45,24 @@ GradientDialog::GradientDialog(QWidget* parent, bool child) : QDialog(parent)
     // QDialog turns plain widget flags into a window; a page must stay a child.
     if (child && parent)
         setWindowFlags(Qt::Widget);
+    else
+        setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMaximizeButtonHint);
     setFont(DialogFont());
+    // The style's disabled grey nearly vanishes on the gradient.
+    QPalette palette = this->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, kDisabledText);
+    setPalette(palette);
+}
+
+void GradientDialog::showEvent(QShowEvent* event)
+{
+    // Fixed at the size the layout gave it: the window manager offers neither a
+    // maximize button nor a resize border for a window whose least and greatest sizes
+    // agree.
+    if (isWindow())
+        setFixedSize(size());
+    QDialog::showEvent(event);
 }
 
 void GradientDialog::OnInitDialog()
@@ -138,7 +156,11 @@ void GradientDialog::SizeToContent(int extraWidth, int extraHeight)
 {
     const QRect b = GetControlsBounds(this, {}, true);
     // resize() sets the client size; the frame of a top-level window comes on top of it.
-    resize(b.width() + 2 * b.x() + extraWidth, b.height() + 2 * b.y() + extraHeight);
+    const QSize size(b.width() + 2 * b.x() + extraWidth, b.height() + 2 * b.y() + extraHeight);
+    if (isWindow() && minimumSize() == maximumSize())
+        setFixedSize(size); // fixed once shown: the new size is the fixed one
+    else
+        resize(size);
 }
 
 } // namespace kestrune

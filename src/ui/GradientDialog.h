@@ -12,6 +12,9 @@ namespace kestrune {
 inline const QColor kGradientLeft(219, 219, 219);
 inline const QColor kGradientRight(175, 175, 175);
 
+// The colour of disabled texts on the gradient: at least 3:1 against either end of it.
+inline const QColor kDisabledText(88, 88, 88);
+
 // The colour of column x of a gradient `width` pixels wide, as the platform's
 // horizontal rectangle fill gives it (left colour at x = 0, right colour reached at the
 // right edge).
@@ -23,7 +26,8 @@ class GradientDialog : public QDialog
 
 public:
     // A top-level dialog when parent is null; a child page (a plain widget inside its
-    // parent) when `child` is true.
+    // parent) when `child` is true. A dialog window keeps the size it has when it is
+    // shown: no maximize button, no resize border (its controls do not reflow).
     explicit GradientDialog(QWidget* parent = nullptr, bool child = false);
 
     // The initialisation hook: runs the colour-depth test. Subclasses that override it
@@ -58,6 +62,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // F1 in a dialog window opens the help, owned by this dialog so that it can be used
     // while the dialog is modal. A child page leaves keys to its window.
     void keyPressEvent(QKeyEvent* event) override;

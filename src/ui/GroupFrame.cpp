@@ -1,5 +1,7 @@
 #include "ui/GroupFrame.h"
 
+#include "ui/GradientDialog.h"
+
 #include "ui/Display.h"
 
 #include <QEvent>
@@ -98,9 +100,9 @@ void GroupFrame::paintEvent(QPaintEvent* event)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const QFont font = DialogFont();
+    const QFont font = this->font();
     painter.setFont(font);
-    painter.setPen(isEnabled() ? m_text : syscolor::GrayText);
+    painter.setPen(isEnabled() ? m_text : kDisabledText);
     const QRect caption = GroupCaptionRect(title(), font);
     painter.drawText(caption,
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextDontClip,

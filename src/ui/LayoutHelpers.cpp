@@ -16,6 +16,7 @@
 namespace kestrune {
 namespace {
 constexpr char kControlIdProperty[] = "controlId";
+constexpr char kFontsAt96Property[] = "kestruneFontsAt96";
 
 bool Contains(const std::vector<int>& ids, int id)
 {
@@ -168,7 +169,23 @@ void NormalizeDpiLayout(QWidget* dialog, int flags, const std::vector<int>& excl
     const auto backY = [&](int v) { return static_cast<int>(static_cast<long long>(v) * at96.height() / grownY); };
     const bool changeSize = (flags & NDL_SIZE) != 0;
     const bool changePosition = (flags & NDL_POSITION) != 0;
+    // The texts come back to their 96-dpi size with the sizes, or a text that fits at
+    // 96 dpi is cut here: the font grows with the resolution (5/4 at 120 dpi), more than
+    // the layout did. Once per dialog, as the growth is measured on its font.
+    const bool shrinkFonts = changeSize && !dialog->property(kFontsAt96Property).toBool();
+    const auto at96Font = [dpiY](QFont font) {
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * 96.0 / dpiY);
+        return font;
+    };
+    if (shrinkFonts) {
+        dialog->setProperty(kFontsAt96Property, true);
+        dialog->setFont(at96Font(dialog->font()));
+    }
     for (QWidget* child : ChildControls(dialog)) {
+        // Every text alike, also in a control that keeps its size.
+        if (shrinkFonts)
+            child->setFont(at96Font(child->font()));
         if (Contains(excludedIds, ControlId(child, INT32_MIN)))
             continue;
         const Edges e = EdgesOf(child->geometry());

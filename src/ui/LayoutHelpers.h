@@ -75,7 +75,9 @@ enum NormalizeFlags : int
 // child not listed has its edges divided by the growth of the dialog font's base units
 // from 96 dpi to the screen's (cut toward zero). That is the real growth of the layout:
 // 8/7 across and 15/13 down at 120 dpi, not the 1.25 of the resolutions, which would
-// leave the pages smaller than their 96-dpi layout. Does nothing at 96 x 96 dpi.
+// leave the pages smaller than their 96-dpi layout. With the sizes, the fonts of the
+// dialog and of those children come back to their 96-dpi pixel size, so that every text
+// fits as it does at 96 dpi. Does nothing at 96 x 96 dpi.
 void NormalizeDpiLayout(QWidget* dialog, int flags, const std::vector<int>& excludedIds = {});
 
 // The union of the rectangles of the selected children (include mode: listed ids only;

@@ -1,9 +1,11 @@
 #include "ui/PixelLines.h"
 
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace kestrune {
 
@@ -32,6 +34,31 @@ std::vector<QPoint> LinePixels(QPoint a, QPoint b)
     return pixels;
 }
 
+namespace {
+
+// The band a run of diagonal pixels covers, from the top edge of its highest pixel to
+// the bottom edge of its lowest, one pixel wide at every height; none for another line.
+std::optional<QPolygonF> DiagonalBand(const std::vector<QPoint>& pixels)
+{
+    if (pixels.size() < 2)
+        return std::nullopt;
+    const QPoint step = pixels[1] - pixels[0];
+    if (std::abs(step.x()) != 1 || std::abs(step.y()) != 1)
+        return std::nullopt;
+    for (std::size_t i = 2; i < pixels.size(); ++i)
+        if (pixels[i] - pixels[i - 1] != step)
+            return std::nullopt;
+    const QPoint top = step.y() > 0 ? pixels.front() : pixels.back();
+    const int across = step.y() > 0 ? step.x() : -step.x(); // the way x goes downwards
+    const qreal n = static_cast<qreal>(pixels.size());
+    const qreal x = top.x();
+    const qreal y = top.y();
+    return QPolygonF(
+        {QPointF(x, y), QPointF(x + 1, y), QPointF(x + 1 + across * n, y + n), QPointF(x + across * n, y + n)});
+}
+
+} // namespace
+
 void DrawLine(QPainter& painter, QPoint a, QPoint b, const QColor& colour)
 {
     const std::vector<QPoint> pixels = LinePixels(a, b);
@@ -45,6 +72,13 @@ void DrawLine(QPainter& painter, QPoint a, QPoint b, const QColor& colour)
     if (toDevice.type() <= QTransform::TxTranslate) {
         painter.setPen(QPen(colour, 1));
         painter.drawPoints(pixels.data(), static_cast<int>(pixels.size()));
+    } else if (const std::optional<QPolygonF> slant = DiagonalBand(pixels)) {
+        // A 45-degree line as a band one logical pixel wide across, moving one device
+        // pixel per device row: as thick as the straight edges beside it, and
+        // continuous, where squares would only touch at their corners.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawPolygon(*slant);
     } else {
         // On a scaled screen a point is a square of the ratio's size placed around the
         // pixel's corner, so neighbouring points round to gaps or overlaps (a dotted

@@ -114,7 +114,7 @@ QString TabStrip::GetItemText(int index) const
 
 QFont TabStrip::TitleFont(bool bold) const
 {
-    QFont f = DialogFont();
+    QFont f = font();
     f.setBold(bold);
     return f;
 }

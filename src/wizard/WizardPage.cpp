@@ -1,10 +1,12 @@
 #include "wizard/WizardPage.h"
 
 #include <QButtonGroup>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "res/StringTable.h"
 #include "ui/GroupFrame.h"
+#include "ui/LayoutHelpers.h"
 #include "ui/Resources.h"
 #include "ui/TabStrip.h"
 #include "wizard/BuildHelpers.h"
@@ -57,6 +59,14 @@ void WizardPage::SetUpPage(int tabId, std::initializer_list<int> groupIds, std::
         Ctl<GroupFrame>(id)->SetColors(Qt::black, Qt::black, true);
     NormalizeDpiLayout(this, NDL_POSITION);
     NormalizeDpiLayout(this, NDL_SIZE, std::vector<int>(keepSizeIds));
+    // A picture keeps its pixels, not the larger box its dialog units give it at a
+    // higher resolution: the page then ends where its tab does, with no empty band
+    // between it and the frame's buttons.
+    for (int id : keepSizeIds) {
+        auto* picture = qobject_cast<QLabel*>(FindControl(this, id));
+        if (picture && !picture->pixmap().isNull())
+            picture->resize(picture->size().boundedTo(picture->pixmap().deviceIndependentSize().toSize()));
+    }
 }
 
 void WizardPage::SetUpTab(int tabId)

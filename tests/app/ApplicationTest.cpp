@@ -6,7 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -15,6 +20,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
+#include <memory>
 #include <optional>
 
 using namespace kestrune;
@@ -432,6 +438,91 @@ private slots:
         }
     }
 
+    // The language module decides Qt's own texts too: German with the module (whatever
+    // the desktop's locale), English without it.
+    void qtTextsFollowTheLanguageModule_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("lookIn");
+        QTest::newRow("German") << QStringLiteral("DEU") << QStringLiteral("&Ja") << QStringLiteral("&Kopieren")
+                                << QStringLiteral("Suchen in:");
+        QTest::newRow("no module") << QString() << QStringLiteral("&Yes") << QStringLiteral("&Copy")
+                                   << QStringLiteral("Look in:");
+        QTest::newRow("module missing") << QStringLiteral("FRA") << QStringLiteral("&Yes") << QStringLiteral("&Copy")
+                                        << QStringLiteral("Look in:");
+    }
+    void qtTextsFollowTheLanguageModule()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, yes);
+        QFETCH(QString, copy);
+        QFETCH(QString, lookIn);
+        InstallGermanModule();
+        PutLanguage(language.isEmpty() ? std::nullopt : std::optional(language), std::nullopt);
+        App()->LoadLanguageModule(QStringLiteral("LDravellin"));
+
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"),
+                        QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
+
+        QLineEdit edit(QStringLiteral("text"));
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList items;
+        for (const QAction* action : menu->actions())
+            items << action->text().section(QLatin1Char('\t'), 0, 0);
+        QVERIFY2(items.contains(copy), qPrintable(items.join(QLatin1Char('|'))));
+
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            labels << label->text();
+        QVERIFY2(labels.contains(lookIn), qPrintable(labels.join(QLatin1Char('|'))));
+
+        PutLanguage(std::nullopt, std::nullopt);
+        App()->LoadLanguageModule(QStringLiteral("LDravellin"));
+        QCOMPARE(App()->GetQtTranslationLocale(), QString());
+    }
+
+    // The help comes in the module's language from beside the module, and both
+    // documents have the same topics, so every Help button finds its place in either.
+    void helpIsInTheModulesLanguage()
+    {
+        InstallGermanModule();
+        QVERIFY(QFile::copy(kBinDir + QStringLiteral("/LanDEU/velmora.hlp"),
+                            m_dir.filePath(QStringLiteral("LanDEU/velmora.hlp"))));
+        const QString english = m_dir.filePath(QStringLiteral("velmora.hlp"));
+        PutLanguage(QStringLiteral("DEU"), std::nullopt);
+        QVERIFY(App()->LoadLanguageModule(QStringLiteral("LDravellin")));
+        const QString german = App()->GetLocalizedFilePath(QStringLiteral("velmora.hlp"));
+        QCOMPARE(german, m_dir.filePath(QStringLiteral("LanDEU/velmora.hlp")));
+
+        HelpWindow window;
+        QVERIFY(window.Open(german, kHelpContextWizard));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kestrune-Hilfe"));
+        QVERIFY(window.Browser()->toPlainText().contains(QStringLiteral("Abbrechen und Beenden")));
+
+        PutLanguage(std::nullopt, std::nullopt);
+        App()->LoadLanguageModule(QStringLiteral("LDravellin"));
+        QCOMPARE(App()->GetLocalizedFilePath(QStringLiteral("velmora.hlp")), english);
+
+        const QStringList englishTopics = Anchors(kBinDir + QStringLiteral("/velmora.hlp"));
+        QVERIFY(englishTopics.contains(HelpAnchor(kHelpContextWizard)));
+        QCOMPARE(Anchors(german), englishTopics);
+
+        // For a look by eye: KESTRUNE_SHOT_DIR=/tmp/shots bin/test_app
+        const QString shots = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            window.resize(620, 560);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(window.grab().save(shots + QStringLiteral("/help-german.png")));
+        }
+    }
+
     void sharedHelpWindowBelongsToTheAskingDialog()
     {
         SetHelpFilePath(kBinDir + QStringLiteral("/velmora.hlp"));
@@ -449,6 +540,29 @@ private slots:
     }
 
 private:
+    void InstallGermanModule()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("LanDEU")));
+        QFile::remove(m_dir.filePath(QStringLiteral("LanDEU/LDravellin.DLL")));
+        QFile::remove(m_dir.filePath(QStringLiteral("LanDEU/velmora.hlp")));
+        QVERIFY(QFile::copy(kGermanModule, m_dir.filePath(QStringLiteral("LanDEU/LDravellin.DLL"))));
+    }
+
+    // The names of a help document's anchors, in document order.
+    static QStringList Anchors(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QTextDocument document;
+        document.setHtml(QString::fromUtf8(file.readAll()));
+        QStringList names;
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                names << it.fragment().charFormat().anchorNames();
+        return names;
+    }
+
     static QImage BuiltInImage(int id)
     {
         return QImage(QStringLiteral(":/kestrune/bitmaps/%1.png").arg(id)).convertToFormat(QImage::Format_RGB32);

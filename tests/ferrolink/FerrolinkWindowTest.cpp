@@ -509,6 +509,94 @@ private slots:
         ExpectServerHoldsSite(server.files("www"));
     }
 
+    // Empty fields say what goes in them, and the line under the form explains the
+    // field that has the focus, as the chosen protocol reads it (the folder above all:
+    // from the server's root for SFTP, from the login folder for FTP).
+    void emptyFieldsExplainThemselves_data()
+    {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("placeholder");
+        QTest::addColumn<int>("help");
+        const int sftp = 0, ftp = 2, s3 = 3;
+        QTest::newRow("sftp folder") << sftp << id::kFolder << int(res::IDS_FERRO_FOLDER_PLACEHOLDER_SFTP)
+                                     << int(res::IDS_FERRO_HELP_FOLDER_SFTP);
+        QTest::newRow("ftp folder") << ftp << id::kFolder << int(res::IDS_FERRO_FOLDER_PLACEHOLDER_FTP)
+                                    << int(res::IDS_FERRO_HELP_FOLDER_FTP);
+        QTest::newRow("s3 folder") << s3 << id::kFolder << int(res::IDS_FERRO_FOLDER_PLACEHOLDER_S3)
+                                   << int(res::IDS_FERRO_HELP_FOLDER_S3);
+        QTest::newRow("server") << sftp << id::kHost << int(res::IDS_FERRO_HOST_PLACEHOLDER)
+                                << int(res::IDS_FERRO_HELP_HOST);
+        QTest::newRow("bucket") << s3 << id::kHost << int(res::IDS_FERRO_BUCKET_PLACEHOLDER)
+                                << int(res::IDS_FERRO_HELP_BUCKET);
+        QTest::newRow("user") << ftp << id::kUser << int(res::IDS_FERRO_USER_PLACEHOLDER)
+                              << int(res::IDS_FERRO_HELP_USER);
+        QTest::newRow("key id") << s3 << id::kUser << int(res::IDS_FERRO_KEY_ID_PLACEHOLDER)
+                                << int(res::IDS_FERRO_HELP_KEY_ID);
+    }
+    void emptyFieldsExplainThemselves()
+    {
+        QFETCH(int, protocol);
+        QFETCH(int, field);
+        QFETCH(int, placeholder);
+        QFETCH(int, help);
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        MemoryStore store;
+        FerrolinkWindow w(site_, settings, prompter, store);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // With nothing saved, the list says so and the line explains it.
+        QCOMPARE(Control<QComboBox>(&w, id::kSaved)->placeholderText(), LoadResString(res::IDS_FERRO_NO_SAVED));
+        QTRY_COMPARE(w.FieldHelpText(), LoadResString(res::IDS_FERRO_HELP_SAVED));
+
+        auto* edit = Control<QLineEdit>(&w, field);
+        edit->setFocus();
+        Control<QComboBox>(&w, id::kProtocol)->setCurrentIndex(protocol);
+        QCOMPARE(edit->placeholderText(), LoadResString(static_cast<res::StringId>(placeholder)));
+        QTRY_COMPARE(w.FieldHelpText(), LoadResString(static_cast<res::StringId>(help)));
+
+        // For a look by eye: KESTRUNE_SHOT_DIR=/tmp/shots bin/test_ferrolink
+        if (const QString shots = qEnvironmentVariable("KESTRUNE_SHOT_DIR"); !shots.isEmpty())
+            QVERIFY(w.grab().save(shots + QStringLiteral("/ferrolink-%1.png")
+                                              .arg(QTest::currentDataTag())
+                                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
+
+        // The port names the protocol's own, and S3 has none to give.
+        auto* port = Control<QLineEdit>(&w, id::kPort);
+        QCOMPARE(port->isEnabled(), protocol != 3);
+        if (protocol == 0)
+            QVERIFY2(port->placeholderText().contains(QStringLiteral("22")), qPrintable(port->placeholderText()));
+        if (protocol == 2)
+            QVERIFY2(port->placeholderText().contains(QStringLiteral("21")), qPrintable(port->placeholderText()));
+    }
+
+    // Test Connection against a port nothing listens on answers at once with the
+    // refusal first: no retries, no word of the publish record.
+    void testConnectionOnAClosedPortSaysSoAtOnce()
+    {
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        MemoryStore store;
+        FerrolinkWindow w(site_, settings, prompter, store);
+        const int closed = publish::test::FreePort();
+        Control<QComboBox>(&w, id::kProtocol)->setCurrentIndex(2); // FTP
+        prompter.answers[res::IDS_FERRO_CLEARTEXT] = MessageAnswer::Yes;
+        Fill(w, id::kHost, QStringLiteral("127.0.0.1"));
+        Fill(w, id::kPort, QString::number(closed));
+        Fill(w, id::kUser, QStringLiteral("anna"));
+        Fill(w, id::kPassword, QStringLiteral("secret"));
+        Click(w, id::kTest);
+        QVERIFY(w.StatusText().contains(QStringLiteral("127.0.0.1")));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_TEST_FAILED));
+        const QString refused = FormatResString(res::IDS_PUB_CONNECTION_REFUSED,
+                                                QStringList{QStringLiteral("127.0.0.1:") + QString::number(closed)});
+        const QString shown = prompter.texts.back();
+        QVERIFY2(shown.contains(refused), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("publish record")), qPrintable(shown));
+    }
+
     // The real keyring store on a machine without a keyring service: it says so (the
     // window then asks each time) and keeps the secret nowhere else, not in a file.
     void keychainWithoutAServiceKeepsNothing()

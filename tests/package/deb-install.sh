@@ -58,9 +58,10 @@ echo "== control"
 control=$(dpkg-deb -f "$deb")
 echo "$control"
 depends=$(dpkg-deb -f "$deb" Depends)
-# libsecret-1-0 is loaded by the keyring library at run time, so only the package's own
-# Depends brings it.
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libgif7 zlib1g libc6 libqt6keychain1 libsecret-1-0; do
+# libsecret-1-0 is loaded by the keyring library at run time, and Qt's translations are
+# data files, so only the package's own Depends brings them.
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libgif7 zlib1g libc6 libqt6keychain1 libsecret-1-0 \
+    qt6-translations-l10n; do
     grep -q "$lib" <<<"$depends" || { echo "FAIL: Depends lacks $lib: $depends" >&2; exit 1; }
 done
 
@@ -69,7 +70,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/kestrune ./usr/bin/kestrune-cli ./usr/lib/kestrune/kestrune ./usr/lib/kestrune/kestrune-cli \
     ./usr/lib/kestrune/kestrune-cli-serve ./usr/lib/kestrune/kestrune-cli-publish \
     ./usr/bin/ferrolink ./usr/lib/kestrune/Ferrolink ./usr/share/applications/ferrolink.desktop \
-    ./usr/lib/kestrune/velmora.hlp ./usr/lib/kestrune/LanDEU/LDravellin.DLL \
+    ./usr/lib/kestrune/velmora.hlp ./usr/lib/kestrune/LanDEU/LDravellin.DLL ./usr/lib/kestrune/LanDEU/velmora.hlp \
     ./usr/lib/kestrune/DravellinTemplates/gif_embed_videoframe.htm \
     ./usr/share/applications/kestrune.desktop ./usr/share/mime/packages/kestrune-project.xml \
     ./usr/share/icons/hicolor/48x48/apps/kestrune.png; do

@@ -4,12 +4,14 @@
 
 #include "TestServers.h"
 
+#include "publish/CurlEasy.h"
 #include "publish/Manifest.h"
 #include "publish/Publish.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -593,6 +595,162 @@ TEST_F(TrustTest, FtpsToAServerWithoutTlsIsRefused)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("does not offer TLS"));
     EXPECT_TRUE(plain.files("www").empty());
+}
+
+// ---------------------------------------------------------------------------------
+// Failures no wait can mend end a test at once, with the cause first: a refused
+// connection, a host name nobody knows, a refused login, a host key the user refused.
+
+class CountingReporter final : public PublishReporter
+{
+public:
+    bool ConfirmRemoval(const std::vector<std::string>&) override { return false; }
+    bool TrustHostKey(const HostKeyInfo&) override { return false; }
+    bool TrustCertificate(const CertificateInfo&) override { return false; }
+    void Retrying(const res::Message&, std::chrono::milliseconds) override { ++retries; }
+    int retries = 0;
+};
+
+struct FinalFailure
+{
+    const char* name;
+    // The destination URL; "{port}" stands for a port nothing listens on.
+    std::string url;
+    std::string endpoint; // S3
+    res::StringId cause;
+    const char* named; // the cause names the server this way ("{port}" as above)
+};
+
+class FinalFailureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_site = m_home.path() + "/site";
+        WriteFile(m_site + "/index.htm", "<html>home</html>\n");
+    }
+
+    PublishResult test(const std::string& url, const std::string& endpoint, const Credentials& credentials,
+                       CountingReporter& reporter) const
+    {
+        PublishOptions options;
+        res::Message error;
+        const std::optional<Destination> destination = ParseDestination(url, error);
+        EXPECT_TRUE(destination.has_value()) << url;
+        if (!destination)
+            return {};
+        options.siteFolder = m_site;
+        options.destination = *destination;
+        options.destination.endpoint = endpoint;
+        options.credentials = credentials;
+        options.credentials.knownHostsFile = m_home.path() + "/known_hosts";
+        // Short waits: a retry shows in the count, not in the time.
+        options.retryDelays = {std::chrono::milliseconds(10), std::chrono::milliseconds(10)};
+        return TestConnection(options, reporter);
+    }
+
+    TempDir m_home;
+    std::string m_site;
+};
+
+std::string WithPort(std::string text, int port)
+{
+    const std::size_t at = text.find("{port}");
+    if (at != std::string::npos)
+        text.replace(at, 6, std::to_string(port));
+    return text;
+}
+
+TEST_F(FinalFailureTest, UnreachableServerIsNotRetriedAndNamedFirst)
+{
+    // A port that was free a moment ago: on 127.0.0.1 a connection to it is refused.
+    const int closed = FreePort();
+    // ".invalid" is never delegated: the resolver answers at once, and no server is asked.
+    const FinalFailure cases[] = {
+        {"sftp refused", "sftp://nobody@127.0.0.1:{port}/www", "", res::IDS_PUB_CONNECTION_REFUSED, "127.0.0.1:{port}"},
+        {"ftps refused", "ftps://nobody@127.0.0.1:{port}/www", "", res::IDS_PUB_CONNECTION_REFUSED, "127.0.0.1:{port}"},
+        {"ftp refused", "ftp://nobody@127.0.0.1:{port}/www", "", res::IDS_PUB_CONNECTION_REFUSED, "127.0.0.1:{port}"},
+        {"s3 refused", "s3://KEY@site/www", "http://127.0.0.1:{port}", res::IDS_PUB_CONNECTION_REFUSED,
+         "127.0.0.1:{port}"},
+        {"sftp unknown", "sftp://nobody@no-such-server.invalid/www", "", res::IDS_PUB_UNKNOWN_SERVER,
+         "no-such-server.invalid"},
+        {"ftp unknown", "ftp://nobody@no-such-server.invalid/www", "", res::IDS_PUB_UNKNOWN_SERVER,
+         "no-such-server.invalid"},
+        {"s3 unknown", "s3://KEY@site/www", "http://no-such-server.invalid:9000", res::IDS_PUB_UNKNOWN_SERVER,
+         "no-such-server.invalid"},
+    };
+    for (const FinalFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingReporter reporter;
+        Credentials credentials;
+        credentials.password = "secret";
+        const PublishResult result = test(WithPort(c.url, closed), WithPort(c.endpoint, closed), credentials, reporter);
+        EXPECT_EQ(result.outcome, PublishResult::Outcome::Failed);
+        EXPECT_EQ(reporter.retries, 0);
+        EXPECT_EQ(result.error.id, c.cause) << "the first thing said is not the cause";
+        EXPECT_EQ(result.error.args, std::vector<std::string>{WithPort(c.named, closed)});
+    }
+}
+
+TEST_F(FinalFailureTest, RefusedLoginAndRefusedHostKeyAreNotRetried)
+{
+    SftpServer sftp;
+    FtpServer ftp(false);
+    ASSERT_TRUE(sftp.running()) << sftp.log();
+    ASSERT_TRUE(ftp.running()) << ftp.log();
+    Credentials key;
+    key.keyFile = sftp.clientKey();
+    Credentials wrongPassword;
+    wrongPassword.password = "wrong-password";
+    struct Case
+    {
+        const char* name;
+        std::string url;
+        Credentials credentials;
+        bool knownHost;
+        res::StringId cause;
+    };
+    const Case cases[] = {
+        {"sftp login", sftp.url("www"), wrongPassword, true, res::IDS_PUB_LOGIN_FAILED},
+        {"ftp login", ftp.urlWithUser("nobody", "www"), wrongPassword, false, res::IDS_PUB_LOGIN_FAILED},
+        {"sftp host key", sftp.url("www"), key, false, res::IDS_PUB_HOST_KEY_NOT_TRUSTED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(m_home.path() + "/known_hosts", c.knownHost ? sftp.knownHostsLine() : "");
+        CountingReporter reporter;
+        const PublishResult result = test(c.url, "", c.credentials, reporter);
+        EXPECT_EQ(result.outcome, PublishResult::Outcome::Failed);
+        EXPECT_EQ(reporter.retries, 0);
+        EXPECT_EQ(result.error.id, c.cause);
+    }
+}
+
+// The other side of the rule: a connection that drops is still worth another try.
+TEST(FailureKinds, OnlyWhatMayPassIsRetried)
+{
+    using Kind = RemoteStatus::Kind;
+    const struct
+    {
+        CURLcode code;
+        long osError;
+        Kind kind;
+    } cases[] = {
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, Kind::Unreachable},
+        {CURLE_COULDNT_CONNECT, ENETUNREACH, Kind::Transient},
+        {CURLE_COULDNT_CONNECT, ETIMEDOUT, Kind::Transient},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, Kind::Unreachable},
+        {CURLE_LOGIN_DENIED, 0, Kind::LoginFailed},
+        {CURLE_PEER_FAILED_VERIFICATION, 0, Kind::Untrusted},
+        {CURLE_OPERATION_TIMEDOUT, 0, Kind::Transient},
+        {CURLE_RECV_ERROR, ECONNRESET, Kind::Transient},
+        {CURLE_SSH, 0, Kind::Transient},
+        {CURLE_ABORTED_BY_CALLBACK, 0, Kind::Cancelled},
+        {CURLE_REMOTE_FILE_NOT_FOUND, 0, Kind::NotFound},
+        {CURLE_QUOTE_ERROR, 0, Kind::Failed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KindOfFailure(c.code, c.osError), c.kind) << curl_easy_strerror(c.code) << " errno " << c.osError;
 }
 
 } // namespace

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(AllDialogs, DialogSize,
                                          SizeCase{116, 279, 49, false}, SizeCase{120, 255, 103, false},
                                          SizeCase{123, 386, 193, true}, SizeCase{135, 386, 193, true},
                                          SizeCase{136, 386, 193, true}, SizeCase{194, 301, 171, true},
-                                         SizeCase{195, 386, 193, true}, SizeCase{200, 320, 248, false}),
+                                         SizeCase{195, 386, 193, true}, SizeCase{200, 320, 274, false}),
                          [](const testing::TestParamInfo<SizeCase>& info) { return std::to_string(info.param.id); });
 
 TEST(DialogTemplates, ControlIdsAreUniqueAndControlsLieInsideTheirDialog)

@@ -116,7 +116,7 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<int>("darkest");
         QTest::newRow("enabled") << true << 0;
-        QTest::newRow("disabled") << false << 118;
+        QTest::newRow("disabled") << false << 88; // 3:1 or more on the disabled face (192)
     }
     void captionColours()
     {

@@ -227,8 +227,8 @@ private slots:
         const int darkest = Darkest(image, caption);
         if (enabled)
             QVERIFY2(darkest < 60, qPrintable(QString::number(darkest)));
-        else // grey text, allowing for the glyph blending
-            QVERIFY2(darkest >= 124 && darkest <= 132, qPrintable(QString::number(darkest)));
+        else // grey text, dark enough for 3:1 on the gradient, allowing for the glyph blending
+            QVERIFY2(darkest >= 84 && darkest <= 96, qPrintable(QString::number(darkest)));
     }
 
     void enablingAGroupRedrawsTheWholeWindow()

@@ -239,6 +239,13 @@ private slots:
         QVERIFY(GetControlsBounds(frame.get(),
                                   {ctl::frame::kCancel, ctl::frame::kNext, ctl::frame::kBack, ctl::frame::kHelp}, false)
                     .right() <= pageRect.right());
+        // Nor an empty band under them: the page ends its margin below its tab.
+        const QRect tabRect = Ctl<TabStrip>(page, ctl::page::kTab)->geometry();
+        QVERIFY2(page->height() - tabRect.bottom() - 1 <= tabRect.top() + 1,
+                 qPrintable(QStringLiteral("page %1 high, tab %2..%3")
+                                .arg(page->height())
+                                .arg(tabRect.top())
+                                .arg(tabRect.bottom())));
         if (ScreenDpiX() == 120) {
             auto* tab = Ctl<TabStrip>(page, ctl::page::kTab);
             QVERIFY2(std::abs(tab->width() - 651) <= 1 && std::abs(tab->height() - 302) <= 1,
