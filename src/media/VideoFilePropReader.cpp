@@ -17,50 +17,6 @@
 namespace kestrune {
 namespace {
 
-enum class Container
-{
-    Unknown,
-    Asf,
-    Avi,
-    Swf,
-    Gif,
-    IsoMedia,
-    Matroska,
-};
-
-// What the first bytes say the file is. A renamed or linked file keeps its content, so
-// the name only decides for content that no signature here names.
-Container SniffContainer(media::ByteSource& source)
-{
-    media::Bytes head;
-    if (!source.Read(0, static_cast<std::size_t>(std::min<std::uint64_t>(16, source.Size())), head))
-        return Container::Unknown;
-    const auto starts = [&head](std::size_t at, std::string_view magic) {
-        if (head.size() < at + magic.size())
-            return false;
-        for (std::size_t i = 0; i < magic.size(); ++i)
-            if (head[at + i] != static_cast<std::byte>(magic[i]))
-                return false;
-        return true;
-    };
-    static constexpr std::string_view kAsfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
-                                                 16);
-    if (starts(0, kAsfHeader))
-        return Container::Asf;
-    if (starts(0, "RIFF") && starts(8, "AVI "))
-        return Container::Avi;
-    if (starts(0, "FWS") || starts(0, "CWS") || starts(0, "ZWS"))
-        return Container::Swf;
-    if (starts(0, "GIF87a") || starts(0, "GIF89a"))
-        return Container::Gif;
-    if (starts(0, "\x1A\x45\xDF\xA3"))
-        return Container::Matroska;
-    for (std::string_view box : {"ftyp", "moov", "mdat", "free", "skip", "wide"})
-        if (starts(4, box))
-            return Container::IsoMedia;
-    return Container::Unknown;
-}
-
 // The older kinds' readers give a size only; the modern ones what the file holds, of
 // which the display size and the codec are kept.
 bool ReadSizeOnly(media::ByteSource& source, bool (*reader)(media::ByteSource&, VideoDimensions&),
@@ -85,31 +41,67 @@ bool ReadMediaInfo(media::ByteSource& source, bool (*reader)(media::ByteSource&,
     return true;
 }
 
-Container ContainerByExtension(const std::string& path)
+media::FileFormat FormatByExtension(const std::string& path)
 {
     // The extension runs from the last '.' of the whole path, so a file without one in
     // a folder named "my.videos" has the supposed extension ".videos/clip".
     const std::string lower = ToLowerAscii(path);
     const std::string::size_type dot = lower.rfind('.');
     if (dot == std::string::npos)
-        return Container::Unknown;
+        return media::FileFormat::None;
     const std::string extension = lower.substr(dot);
     if (extension == ".wmv")
-        return Container::Asf;
+        return media::FileFormat::WindowsMedia;
     if (extension == ".avi")
-        return Container::Avi;
+        return media::FileFormat::Avi;
     if (extension == ".swf")
-        return Container::Swf;
+        return media::FileFormat::Flash;
     if (extension == ".gif")
-        return Container::Gif;
+        return media::FileFormat::Gif;
     if (extension == ".mp4" || extension == ".m4v" || extension == ".mov" || extension == ".3gp")
-        return Container::IsoMedia;
+        return media::FileFormat::IsoMedia;
     if (extension == ".mkv" || extension == ".webm")
-        return Container::Matroska;
-    return Container::Unknown;
+        return media::FileFormat::Matroska;
+    return media::FileFormat::None;
 }
 
 } // namespace
+
+namespace media {
+
+FileFormat SniffFileFormat(ByteSource& source)
+{
+    Bytes head;
+    if (!source.Read(0, static_cast<std::size_t>(std::min<std::uint64_t>(16, source.Size())), head))
+        return FileFormat::None;
+    const auto starts = [&head](std::size_t at, std::string_view magic) {
+        if (head.size() < at + magic.size())
+            return false;
+        for (std::size_t i = 0; i < magic.size(); ++i)
+            if (head[at + i] != static_cast<std::byte>(magic[i]))
+                return false;
+        return true;
+    };
+    static constexpr std::string_view kAsfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
+                                                 16);
+    if (starts(0, kAsfHeader))
+        return FileFormat::WindowsMedia;
+    if (starts(0, "RIFF") && starts(8, "AVI "))
+        return FileFormat::Avi;
+    if (starts(0, "FWS") || starts(0, "CWS") || starts(0, "ZWS"))
+        return FileFormat::Flash;
+    if (starts(0, "GIF87a") || starts(0, "GIF89a"))
+        return FileFormat::Gif;
+    if (starts(0, "\x1A\x45\xDF\xA3"))
+        return FileFormat::Matroska;
+    // The box types an ISO media file (or a QuickTime movie) may start with.
+    for (std::string_view box : {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "styp"})
+        if (starts(4, box))
+            return FileFormat::IsoMedia;
+    return FileFormat::None;
+}
+
+} // namespace media
 
 bool IsKnownVideoFileName(const std::string& path)
 {
@@ -129,29 +121,30 @@ bool VideoFilePropReader::ReadDimensions(std::string path)
 {
     // Only a file with a video's name is opened at all (the name decides what a site
     // takes); which reader reads it is decided by its first bytes.
-    const Container named = ContainerByExtension(path);
-    if (named == Container::Unknown)
+    const media::FileFormat named = FormatByExtension(path);
+    if (named == media::FileFormat::None)
         return false;
     media::FileSource source;
     if (!source.Open(path))
         return false;
-    Container found = SniffContainer(source);
-    if (found == Container::Unknown)
+    media::FileFormat found = media::SniffFileFormat(source);
+    if (found == media::FileFormat::None)
         found = named;
     switch (found) {
-    case Container::Asf:
+    case media::FileFormat::WindowsMedia:
         return ReadSizeOnly(source, media::ReadAsfSize, m_size, m_videoCodec);
-    case Container::Avi:
+    case media::FileFormat::Avi:
         return ReadSizeOnly(source, media::ReadAviSize, m_size, m_videoCodec);
-    case Container::Swf:
+    case media::FileFormat::Flash:
         return ReadSizeOnly(source, media::ReadSwfSize, m_size, m_videoCodec);
-    case Container::Gif:
+    case media::FileFormat::Gif:
         return ReadSizeOnly(source, media::ReadGifSize, m_size, m_videoCodec);
-    case Container::IsoMedia:
+    case media::FileFormat::IsoMedia:
         return ReadMediaInfo(source, media::ReadIsoMedia, m_size, m_videoCodec);
-    case Container::Matroska:
+    case media::FileFormat::Matroska:
+    case media::FileFormat::WebM:
         return ReadMediaInfo(source, media::ReadMatroska, m_size, m_videoCodec);
-    case Container::Unknown:
+    case media::FileFormat::None:
         break;
     }
     return false;

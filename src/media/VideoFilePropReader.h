@@ -6,6 +6,30 @@
 
 namespace kestrune {
 
+namespace media {
+
+class ByteSource;
+
+// The container a file's first bytes name.
+enum class FileFormat
+{
+    None,
+    Avi,
+    WindowsMedia,
+    Flash,
+    Gif,
+    IsoMedia,
+    Matroska,
+    WebM, // Matroska whose document type says WebM; the signature alone says Matroska
+};
+
+// What the first 16 bytes of source say the file is; None when no signature of a video
+// kind is there (or the file is shorter than the signature). A renamed or linked file
+// keeps its content, so this, not the name, tells what a file is.
+FileFormat SniffFileFormat(ByteSource& source);
+
+} // namespace media
+
 struct VideoDimensions
 {
     int width = 0;

@@ -115,7 +115,7 @@ constexpr std::array kPageWebsite{
 constexpr std::array kFinished{
     ControlTemplate{ctl::finished::kOpenFolder, K::PushButton, "Open Folder", 7, 26, 61, 16, kButton},
     ControlTemplate{ctl::finished::kViewProject, K::PushButton, "View Project", 73, 26, 61, 16, kButton},
-    ControlTemplate{ctl::finished::kUpload, K::PushButton, "Upload with FTP", 142, 26, 71, 16, kButton},
+    ControlTemplate{ctl::finished::kUpload, K::PushButton, "Upload...", 142, 26, 71, 16, kButton},
     ControlTemplate{ctl::finished::kClose, K::DefPushButton, "Close", 222, 26, 50, 16, kButton},
 };
 

@@ -148,7 +148,9 @@ bool WaitForPlayableCopies(SiteContext& ctx, const std::vector<PlayerPage>& pend
                 continue;
             if (step.file.empty() && s.step == PlayableStep::Poster)
                 step.step = BuildStep::Poster;
+            step.quickCopy = (step.file.empty() || step.quickCopy) && page.method == CopyMethod::MoveIndexToFront;
             step.file += (step.file.empty() ? "" : ", ") + page.copyName;
+            step.videos.push_back(page.index);
         }
         step.bytesDone = ctx.bytesDone;
         step.bytesTotal = std::max(ctx.bytesTotal, ctx.bytesDone);
@@ -237,6 +239,7 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
     const int pageWidth = project.GetPageWidth();
     if (!ctx.planned)
         ctx.bytesTotal += VideoBytes(project, ctx);
+    ctx.videosTotal = project.GetVideoCount();
 
     // In the page layout every player page is a page of the design.
     PageLayoutTemplate layoutTemplate;
@@ -326,6 +329,7 @@ bool WriteVideoPages(const Project& project, const std::string& destFolder, Site
         }
         if (!WritePlayerPage(page, false, project, ctx, layout))
             return false;
+        ++ctx.videosDoneWithoutCopy;
     }
 
     if (pending.empty()) {

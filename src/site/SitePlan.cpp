@@ -82,6 +82,12 @@ void FillWork(const SiteContext& ctx, CopyProgress& step)
     const ConversionWorkSoFar work = ConversionWorkOf(ctx);
     step.workDone = step.bytesDone + work.done;
     step.workTotal = std::max(step.workDone, step.bytesTotal + work.total);
+    step.videosTotal = ctx.videosTotal;
+    step.videosDone = ctx.videosDoneWithoutCopy;
+    if (ctx.playable) {
+        for (const PlayableStatus& s : ctx.playable->Status())
+            step.videosDone += s.step == PlayableStep::Done || s.step == PlayableStep::Failed;
+    }
 }
 
 bool CopyIntoSite(SiteContext& ctx, const std::string& source, const std::string& dest, const std::string& name)

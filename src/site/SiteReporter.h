@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kestrune {
 
@@ -45,6 +47,16 @@ struct CopyProgress
     BuildStep step = BuildStep::Copy;
     std::uint64_t workDone = 0;  // copies in bytes plus conversions in a weight of their own
     std::uint64_t workTotal = 0; // never below workDone
+    // Convert and Poster steps: the videos named in file, by their places in the
+    // project's list, so that a front end can name them by their titles.
+    std::vector<int> videos;
+    // Of the project's videos, how many are done (copied into the site, their playable
+    // copy made or given up), of how many; 0 of 0 before the videos are counted.
+    int videosDone = 0;
+    int videosTotal = 0;
+    // A Convert step in which every named video only has its streams copied into an MP4
+    // with the index first (quick), none encoded again.
+    bool quickCopy = false;
 };
 
 class SiteReporter
@@ -67,6 +79,23 @@ public:
     // video's source path; proposed is what the dialog shows first. The answer is
     // taken whatever way the question was closed.
     virtual VideoDimensions AskVideoDimensions(const std::string& file, VideoDimensions proposed) = 0;
+
+    // After a run: the videos (as the project names them) whose playable copy failed,
+    // each with the converter's own words. By default message 151 listing them, each
+    // with the first line of those words; a front end may put the reasons in plain words
+    // and keep the converter's output for a details view.
+    virtual void ShowConversionFailures(const std::vector<std::pair<std::string, std::string>>& failures)
+    {
+        std::string list;
+        for (const auto& [video, reason] : failures) {
+            if (!list.empty())
+                list += '\n';
+            list += video;
+            if (!reason.empty())
+                list += " (" + reason.substr(0, reason.find('\n')) + ")"; // the rest would swamp the message
+        }
+        ShowMessage(res::IDS_VIDEOS_NOT_CONVERTED, list, MessageIcon::Warning);
+    }
 
     // Called before each file copy and while long copies run. Cheap to ignore.
     virtual void Progress(const CopyProgress& step) { (void)step; }

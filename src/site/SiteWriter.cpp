@@ -84,19 +84,8 @@ void ReportConversionProblems(const SiteContext& ctx)
         return;
     if (!ctx.missingProgram.empty())
         ctx.reporter->ShowMessage(res::IDS_CONVERT_PROGRAM_MISSING, ctx.missingProgram, MessageIcon::Warning);
-    if (!ctx.unplayable.empty()) {
-        std::string list;
-        for (const auto& [video, reason] : ctx.unplayable) {
-            if (!list.empty())
-                list += '\n';
-            list += video;
-            if (!reason.empty()) {
-                // ffmpeg's first line says enough; the rest would swamp the message.
-                list += " (" + reason.substr(0, reason.find('\n')) + ")";
-            }
-        }
-        ctx.reporter->ShowMessage(res::IDS_VIDEOS_NOT_CONVERTED, list, MessageIcon::Warning);
-    }
+    if (!ctx.unplayable.empty())
+        ctx.reporter->ShowConversionFailures(ctx.unplayable);
     if (!ctx.badSubtitles.empty()) {
         std::string list;
         for (const std::string& file : ctx.badSubtitles)

@@ -62,6 +62,11 @@ struct SiteContext
     // videos' pages go without them.
     std::vector<std::string> badSubtitles;
 
+    // The project's videos, and those done without a playable copy; kept by the writers
+    // for CopyProgress::videosDone (the copies count once they finish).
+    int videosTotal = 0;
+    int videosDoneWithoutCopy = 0;
+
     // Conversion work, in the units of CopyProgress::workTotal; kept by the writers.
     std::uint64_t workPlanned = 0;
     std::vector<std::uint64_t> conversionWeights; // per request of the maker

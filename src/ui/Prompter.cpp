@@ -20,7 +20,7 @@
 namespace kestrune {
 
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxIcon icon,
-                             MessageButtons buttons, MessageAnswer defaultAnswer)
+                             MessageButtons buttons, MessageAnswer defaultAnswer, const QString& details)
 {
     QMessageBox::Icon qicon = QMessageBox::Warning;
     switch (icon) {
@@ -41,6 +41,8 @@ MessageAnswer ShowMessageBox(QWidget* owner, const QString& caption, const QStri
     QMessageBox box(qicon, caption, text, qbuttons, owner);
     if (buttons == MessageButtons::YesNo)
         box.setDefaultButton(defaultAnswer == MessageAnswer::No ? QMessageBox::No : QMessageBox::Yes);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     const int r = box.exec();
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
@@ -57,6 +59,12 @@ MessageAnswer QtPrompter::Message(QWidget* owner, res::StringId, const QString& 
                                   MessageButtons buttons)
 {
     return ShowMessageBox(owner, LoadResString(res::IDS_CAPTION), text, icon, buttons);
+}
+
+MessageAnswer QtPrompter::MessageWithDetails(QWidget* owner, res::StringId, const QString& text, const QString& details,
+                                             BoxIcon icon, MessageButtons buttons)
+{
+    return ShowMessageBox(owner, LoadResString(res::IDS_CAPTION), text, icon, buttons, MessageAnswer::Yes, details);
 }
 
 QString QtPrompter::OpenFile(QWidget* owner, const QString& filter)
@@ -77,6 +85,8 @@ QString QtPrompter::SaveFile(QWidget* owner, const QString& filter, const QStrin
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    // Whether an existing file may be replaced is the caller's question, in its words.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!initialPath.isEmpty())
         dialog.selectFile(initialPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -44,6 +44,14 @@ public:
     // text is the text as shown (arguments already filled in).
     virtual MessageAnswer Message(QWidget* owner, res::StringId stringId, const QString& text, BoxIcon icon,
                                   MessageButtons buttons) = 0;
+    // The same with details a user may open (a program's own output, a check's raw
+    // finding); by default the box without them.
+    virtual MessageAnswer MessageWithDetails(QWidget* owner, res::StringId stringId, const QString& text,
+                                             const QString& details, BoxIcon icon, MessageButtons buttons)
+    {
+        (void)details;
+        return Message(owner, stringId, text, icon, buttons);
+    }
 
     // File dialogs; filter is in the "desc|pattern||" form. Empty result = cancelled.
     virtual QString OpenFile(QWidget* owner, const QString& filter) = 0;
@@ -92,9 +100,11 @@ public:
 };
 
 // The one message box of both programs: captioned with the program's name, Yes/No or
-// OK. defaultAnswer is what Enter gives in a Yes/No box.
+// OK. defaultAnswer is what Enter gives in a Yes/No box; details, when given, are
+// behind the box's Show Details button.
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxIcon icon,
-                             MessageButtons buttons, MessageAnswer defaultAnswer = MessageAnswer::Yes);
+                             MessageButtons buttons, MessageAnswer defaultAnswer = MessageAnswer::Yes,
+                             const QString& details = {});
 
 // The open dialog for one existing file; filter is in the "desc|pattern||" form. Empty:
 // cancelled.
@@ -106,6 +116,8 @@ class QtPrompter final : public Prompter
 public:
     MessageAnswer Message(QWidget* owner, res::StringId stringId, const QString& text, BoxIcon icon,
                           MessageButtons buttons) override;
+    MessageAnswer MessageWithDetails(QWidget* owner, res::StringId stringId, const QString& text,
+                                     const QString& details, BoxIcon icon, MessageButtons buttons) override;
     QString OpenFile(QWidget* owner, const QString& filter) override;
     QStringList OpenFiles(QWidget* owner, const QString& filter) override;
     QString SaveFile(QWidget* owner, const QString& filter, const QString& initialPath,

@@ -10,7 +10,6 @@
 
 #include "site/SiteWriter.h"
 #include "ui/GuiRelay.h"
-#include "wizard/ProgressWindow.h"
 #include "wizard/WizardReporter.h"
 
 namespace kestrune {
@@ -37,6 +36,10 @@ public:
         bool answer = false;
         m_relay.Wait([&] { answer = m_gui.AskYesNo(stringId, arg); });
         return answer;
+    }
+    void ShowConversionFailures(const std::vector<std::pair<std::string, std::string>>& failures) override
+    {
+        m_relay.Wait([&] { m_gui.ShowConversionFailures(failures); });
     }
     VideoDimensions AskVideoDimensions(const std::string& file, VideoDimensions proposed) override
     {
@@ -79,10 +82,9 @@ bool BuildSiteInBackground(const Project& project, const std::string& folder, Si
     std::atomic<bool> cancel{false};
     ctx.cancel = &cancel;
 
-    // Open from the start: it keeps the frame from taking a second Next, and Cancel is
-    // there before the first file is copied.
-    ProgressWindow* window = reporter.OpenProgressWindow();
-    QObject::connect(window, &ProgressWindow::cancelRequested, &relay, [&cancel] { cancel = true; });
+    // The window opens with the first step of the writing, so that it never stands
+    // behind the engine's questions about the folder; its Cancel is there from then on.
+    reporter.OfferCancel([&cancel] { cancel = true; });
 
     QEventLoop loop;
     bool ok = false;
@@ -93,6 +95,7 @@ bool BuildSiteInBackground(const Project& project, const std::string& folder, Si
     });
     loop.exec();
     thread.join();
+    reporter.OfferCancel({});
     ctx.reporter = &reporter;
     ctx.cancel = nullptr;
     return ok;

@@ -14,8 +14,10 @@ struct SiteContext;
 // Runs BuildSite(project, folder, ctx) on a worker thread and waits for it, processing
 // the user-interface thread's events meanwhile. ctx.reporter is not used: the engine's
 // messages, questions and progress go to reporter, on this thread (a question waits
-// for its answer). The progress window is open for the whole run; its Cancel sets the
-// run's cancel flag, after which the build answers false with ctx.cancelled set.
+// for its answer). The progress window opens with the writing's first step, once the
+// folder's questions are answered; its Cancel sets the run's cancel flag, after which
+// the build answers false with ctx.cancelled set. The caller keeps its own window from
+// taking input meanwhile.
 bool BuildSiteInBackground(const Project& project, const std::string& folder, SiteContext& ctx,
                            WizardReporter& reporter);
 

@@ -35,8 +35,12 @@ FinishedDialog::FinishedDialog(const QString& folder, QWidget* parent) : Gradien
                                            {ids::kUpload, kUpload},
                                            {ids::kClose, kClose}};
     for (const auto& [id, code] : buttons)
-        connect(Control<QAbstractButton>(this, id), &QAbstractButton::clicked, this,
-                [this, code = code] { done(code); });
+        connect(Control<QAbstractButton>(this, id), &QAbstractButton::clicked, this, [this, code = code] {
+            if (code == kClose || !onAction)
+                done(code);
+            else
+                onAction(code);
+        });
 }
 
 QString FinishedDialog::MessageText() const

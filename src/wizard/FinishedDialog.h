@@ -1,7 +1,11 @@
 #pragma once
 // Shown after the site is written: open the folder, view the site, upload it, or close.
+// The first three leave the dialog open, so that a user can look at the site and then
+// upload it; Close ends it.
 
 #include "ui/GradientDialog.h"
+
+#include <functional>
 
 class QLabel;
 
@@ -24,6 +28,10 @@ public:
     explicit FinishedDialog(const QString& folder = {}, QWidget* parent = nullptr);
 
     QString MessageText() const;
+
+    // Open Folder, View Project and Upload call this with their result code and the
+    // dialog stays; without a handler they end the dialog with that code.
+    std::function<void(int action)> onAction;
 
 public slots:
     void reject() override { done(kOpenFolder); }

@@ -1,6 +1,7 @@
 #include "wizard/ProgressWindow.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 
+#include "base/TextFormat.h"
 #include "res/StringTable.h"
 #include "ui/HelpViewer.h"
 #include "ui/Prompter.h"
@@ -31,10 +34,6 @@ QString FormatBytes(std::uint64_t bytes)
     return QStringLiteral("%1 GB").arg(b / (1024.0 * 1024.0 * 1024.0), 0, 'f', 2);
 }
 
-namespace {
-
-} // namespace
-
 ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(LoadResString(res::IDS_CAPTION));
@@ -45,6 +44,11 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     m_file = new QLabel(this);
     m_file->setMinimumWidth(360);
+    // Two lines for what is being done: long titles wrap, and several are shortened in
+    // their middle (ShownNames) rather than cut at the window's edge.
+    m_file->setWordWrap(true);
+    m_file->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_file->setMinimumHeight(2 * m_file->fontMetrics().lineSpacing());
     m_bytes = new QLabel(this);
     m_timeLeft = new QLabel(this);
     m_bar = new QProgressBar(this);
@@ -62,52 +66,76 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent)
     layout->addLayout(row);
 }
 
-void ProgressWindow::SetStep(const CopyProgress& step)
+void ProgressWindow::SetStep(const CopyProgress& step, const QStringList& titles)
 {
-    const QString file = ToQ(step.file);
+    QStringList names = titles;
+    if (names.isEmpty() && !step.file.empty())
+        names << ToQ(step.file);
+    const bool several = names.size() > 1;
     const bool stopping = m_cancel->isVisible() && !m_cancel->isEnabled();
-    switch (stopping ? BuildStep::Copy : step.step) {
-    case BuildStep::Copy:
-        if (!stopping)
-            m_file->setText(FormatResString(res::IDS_COPYING_FILE, {file}));
-        break;
-    case BuildStep::Convert:
-        m_file->setText(FormatResString(res::IDS_CONVERTING_FILE, {file}));
-        break;
-    case BuildStep::Poster:
-        m_file->setText(FormatResString(res::IDS_TAKING_POSTER, {file}));
-        break;
+    if (!stopping && !names.isEmpty()) {
+        res::StringId id = several ? res::IDS_COPYING_FILES : res::IDS_COPYING_FILE;
+        switch (step.step) {
+        case BuildStep::Copy:
+            break;
+        case BuildStep::Convert:
+            if (step.quickCopy)
+                id = several ? res::IDS_PREPARING_FILES : res::IDS_PREPARING_FILE;
+            else
+                id = several ? res::IDS_CONVERTING_FILES : res::IDS_CONVERTING_FILE;
+            break;
+        case BuildStep::Poster:
+            id = several ? res::IDS_TAKING_POSTERS : res::IDS_TAKING_POSTER;
+            break;
+        }
+        // The sentence in two lines at most: the names give way in their middle.
+        const QFontMetrics metrics(m_file->font());
+        const int width = std::max(m_file->width(), m_file->minimumWidth());
+        const int room =
+            std::max(width / 2, 2 * width - metrics.horizontalAdvance(FormatResString(id, QString())) - 24);
+        const QString shown = metrics.elidedText(names.join(QStringLiteral(", ")), Qt::ElideMiddle, room);
+        m_file->setText(FormatResString(id, shown));
+        m_file->setToolTip(names.join(QLatin1Char('\n')));
     }
-    m_bytes->setText(FormatResString(res::IDS_BYTES_OF, {FormatBytes(step.bytesDone), FormatBytes(step.bytesTotal)}));
+    // What the bar measures: the videos, conversions included; plain bytes only for a
+    // run without videos.
+    if (step.videosTotal > 0)
+        m_bytes->setText(
+            FormatResString(res::IDS_VIDEOS_DONE, {QString::number(std::min(step.videosDone, step.videosTotal)),
+                                                   QString::number(step.videosTotal)}));
+    else
+        m_bytes->setText(
+            FormatResString(res::IDS_BYTES_OF, {FormatBytes(step.bytesDone), FormatBytes(step.bytesTotal)}));
     // The bar covers the whole run, conversions included, when the engine measures it.
     const std::uint64_t total = step.workTotal ? step.workTotal : step.bytesTotal ? step.bytesTotal : 1;
     const std::uint64_t done = std::min(step.workTotal ? step.workDone : step.bytesDone, total);
     m_bar->setValue(static_cast<int>(done * 1000 / total));
 
-    if (!m_clock.isValid())
-        m_clock.start();
-    // The time left follows from the pace so far, once there is a pace to speak of.
-    const double fraction = static_cast<double>(done) / static_cast<double>(total);
-    const double elapsed = static_cast<double>(m_clock.elapsed()) / 1000.0;
-    if (fraction >= 0.02 && fraction < 1 && elapsed >= 2) {
-        const QString left = TimeLeft(elapsed * (1 - fraction) / fraction);
-        m_timeLeft->setText(left.isEmpty() ? QString() : FormatResString(res::IDS_TIME_LEFT, {left}));
-    } else if (fraction >= 1) {
+    // The time left by the command line's rule: the pace of the work (conversions by
+    // their judged pictures) since it began to move.
+    const std::optional<double> seconds = m_estimate.Update(step.workDone, step.workTotal, step.bytesDone,
+                                                            step.bytesTotal, TimeLeftEstimate::Clock::now());
+    if (seconds) {
+        const QString left = TimeLeft(*seconds);
+        m_timeLeft->setText(left.isEmpty() ? QString() : FormatResString(res::IDS_TIME_LEFT, left));
+    } else if (done >= total) {
         m_timeLeft->clear();
     }
 }
 
 QString ProgressWindow::TimeLeft(double seconds)
 {
-    if (!(seconds >= 1))
-        return {};
-    const auto whole = static_cast<long long>(seconds + 0.5);
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return ToQ(FormatTimeLeft(seconds));
 }
 
 QString ProgressWindow::FileText() const
 {
     return m_file->text();
+}
+
+QString ProgressWindow::CountText() const
+{
+    return m_bytes->text();
 }
 
 QString ProgressWindow::TimeLeftText() const

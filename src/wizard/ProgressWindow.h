@@ -1,13 +1,15 @@
 #pragma once
 // The modal window the wizard shows while it builds the site: what is being done to
-// which file, a bar over the whole run with the time left, the bytes copied, and a
-// Cancel button once the build runs off the user-interface thread.
+// which video (by its title), a bar over the whole run, the videos done of all and the
+// time left, and a Cancel button once the build runs off the user-interface thread.
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+
+#include "convert/TimeLeft.h"
 
 #include "site/SiteReporter.h"
 
@@ -22,8 +24,10 @@ class ProgressWindow final : public QDialog
     Q_OBJECT
 public:
     explicit ProgressWindow(QWidget* parent);
-    void SetStep(const CopyProgress& step);
+    // titles: the titles of the videos the step names (empty: the step's file names).
+    void SetStep(const CopyProgress& step, const QStringList& titles = {});
     QString FileText() const;
+    QString CountText() const;
     QString TimeLeftText() const;
     int Permille() const;
     // Shows the Cancel button (hidden while the build cannot be interrupted).
@@ -53,7 +57,7 @@ private:
     QLabel* m_timeLeft = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
-    QElapsedTimer m_clock;
+    TimeLeftEstimate m_estimate;
 };
 
 // "1.5 GB"-style size for the progress window.

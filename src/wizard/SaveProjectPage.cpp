@@ -1,6 +1,8 @@
 #include "wizard/SaveProjectPage.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
@@ -26,6 +28,17 @@ void SaveProjectPage::OnSave()
     const QString path = m_prompter.SaveFile(this, LoadResString(res::IDS_PROJECT_FILTER),
                                              ToQ(m_project.SaveProjectPath), QStringLiteral("ksp"));
     if (path.isEmpty() || !m_wizard)
+        return;
+    // The project's own file is saved over without a word; any other file that is there
+    // already is replaced only when the user says so.
+    const QFileInfo target(path);
+    const QFileInfo own(ToQ(m_wizard->ProjectFilePath()));
+    const bool sameFile =
+        !m_wizard->ProjectFilePath().empty() && own.exists() && target.canonicalFilePath() == own.canonicalFilePath();
+    if (target.exists() && !sameFile &&
+        m_prompter.Message(this, res::IDS_REPLACE_PROJECT,
+                           FormatResString(res::IDS_REPLACE_PROJECT, QDir::toNativeSeparators(path)),
+                           BoxIcon::Exclamation, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
     if (!m_wizard->WriteProject(FromQ(path)))
         m_prompter.Message(this, res::IDS_FILE_WRITE_ERROR, FormatResString(res::IDS_FILE_WRITE_ERROR, path),

@@ -1,12 +1,15 @@
 #include "wizard/VideoListPage.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "base/PathUtil.h"
 #include "media/VideoFilePropReader.h"
@@ -27,12 +30,77 @@ namespace dlg = res::dlg;
 namespace {
 
 constexpr int kFileDataRole = Qt::UserRole;
+// The entry's check: its number (a result for an older check of the entry is dropped),
+// the state and the line shown, the problem and its raw detail.
+constexpr int kSerialRole = Qt::UserRole + 1;
+constexpr int kStateRole = Qt::UserRole + 2;
+constexpr int kNoteRole = Qt::UserRole + 3;
+constexpr int kProblemRole = Qt::UserRole + 4;
+constexpr int kDetailRole = Qt::UserRole + 5;
+// The addition the entry came with (0: never refused), and what an edit replaced, put
+// back should the edited file be refused.
+constexpr int kBatchRole = Qt::UserRole + 6;
+constexpr int kRestoreFileRole = Qt::UserRole + 7;
+constexpr int kRestoreTitleRole = Qt::UserRole + 8;
 
 // The title a file gets when it is added without the entry dialog.
 std::string TitleOf(const QString& path)
 {
     return FromQ(QFileInfo(path).completeBaseName());
 }
+
+// Two lines per entry: the title, and below it in a quieter colour what the check found,
+// shortened in its middle when the list is narrow.
+class EntryDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(size.height() + option.fontMetrics.height());
+        // The list's width, not the text's: long titles and notes are shortened to fit
+        // instead of running out under a horizontal scroll bar.
+        size.setWidth(1);
+        return size;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString title = item.text;
+        item.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(2, 0, -2, 0);
+        const int line = option.fontMetrics.height();
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const QPalette::ColorGroup group =
+            (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect first(text.left(), text.top() + (text.height() - 2 * line) / 2, text.width(), line);
+        painter->drawText(first, Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(title, Qt::ElideRight, first.width()));
+        if (!selected) {
+            // Half way between the text and the background: readable, and still second.
+            const QColor fore = option.palette.color(group, QPalette::Text);
+            const QColor back = option.palette.color(group, QPalette::Base);
+            painter->setPen(QColor((fore.red() * 3 + back.red()) / 4, (fore.green() * 3 + back.green()) / 4,
+                                   (fore.blue() * 3 + back.blue()) / 4));
+        }
+        const QRect second = first.translated(0, line);
+        painter->drawText(
+            second, Qt::AlignLeft | Qt::AlignVCenter,
+            option.fontMetrics.elidedText(index.data(kNoteRole).toString(), Qt::ElideMiddle, second.width()));
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -57,7 +125,17 @@ VideoListPage::VideoListPage(Project& project, Prompter& prompter, QWidget* pare
     // with the mouse and takes no drops.
     list->viewport()->setAcceptDrops(true);
     list->viewport()->installEventFilter(this);
+    list->setItemDelegate(new EntryDelegate(list));
+    // Header reads are small; two at a time keep a slow disk from being swamped.
+    m_checks.setMaxThreadCount(2);
     updateData(false);
+}
+
+VideoListPage::~VideoListPage()
+{
+    // The checks post their results to this page: none may run once it is gone.
+    m_checks.clear();
+    m_checks.waitForDone();
 }
 
 void VideoListPage::updateData(bool fromControls)
@@ -81,19 +159,161 @@ void VideoListPage::ClearVideos()
     UpdateButtons();
 }
 
-bool VideoListPage::AppendItem(const std::string& file, const std::string& title)
+bool VideoListPage::AppendItem(const std::string& file, const std::string& title, int batch)
 {
     auto* list = Ctl<QListWidget>(ids::kList);
     auto* item = new QListWidgetItem(ToQ(title));
     item->setData(kFileDataRole, ToQ(file));
+    item->setData(kBatchRole, batch);
     list->addItem(item);
     list->setCurrentItem(item);
+    StartCheck(item);
     return true;
+}
+
+void VideoListPage::StartCheck(QListWidgetItem* item)
+{
+    const quint64 serial = ++m_nextSerial;
+    const std::string file = MakeSeparatorsNative(FromQ(item->data(kFileDataRole).toString()));
+    wizard::EntryCheck checking;
+    item->setData(kSerialRole, serial);
+    item->setData(kStateRole, static_cast<int>(EntryState::Checking));
+    item->setData(kNoteRole, wizard::EntryNote(checking));
+    const int batch = item->data(kBatchRole).toInt();
+    if (batch != 0)
+        ++m_batches[batch].pending;
+    ++m_checksRunning;
+    m_checks.start([this, serial, file, batch] {
+        const wizard::EntryCheck check = wizard::CheckEntryFile(file);
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, check, batch] {
+                --m_checksRunning;
+                OnChecked(serial, check);
+                if (batch != 0)
+                    BatchItemDone(batch, {});
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void VideoListPage::OnChecked(quint64 serial, const wizard::EntryCheck& check)
+{
+    auto* list = Ctl<QListWidget>(ids::kList);
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < list->count() && !item; ++i) {
+        if (list->item(i)->data(kSerialRole).toULongLong() == serial)
+            item = list->item(i);
+    }
+    if (!item)
+        return; // removed or checked again meanwhile
+    const int batch = item->data(kBatchRole).toInt();
+    if (batch != 0 && wizard::RefusedWhenAdded(check)) {
+        const QString file = QDir::toNativeSeparators(item->data(kFileDataRole).toString());
+        m_batches[batch].refused << file + QStringLiteral(": ") + LoadResString(wizard::ProblemText(check.problem));
+        const QVariant restoreFile = item->data(kRestoreFileRole);
+        if (restoreFile.isValid()) {
+            // An edit that named a file which is no video: the entry as it was.
+            item->setData(kFileDataRole, restoreFile);
+            item->setText(item->data(kRestoreTitleRole).toString());
+            item->setData(kRestoreFileRole, QVariant());
+            item->setData(kRestoreTitleRole, QVariant());
+            item->setData(kBatchRole, 0);
+            StartCheck(item);
+        } else {
+            delete list->takeItem(list->row(item));
+            UpdateButtons();
+        }
+        return;
+    }
+    item->setData(kRestoreFileRole, QVariant());
+    item->setData(kRestoreTitleRole, QVariant());
+    item->setData(kStateRole, static_cast<int>(check.state));
+    item->setData(kNoteRole, wizard::EntryNote(check));
+    item->setData(kProblemRole, static_cast<int>(check.problem));
+    item->setData(kDetailRole, check.detail);
+    item->setToolTip(QDir::toNativeSeparators(item->data(kFileDataRole).toString()) +
+                     (check.detail.isEmpty() ? QString() : QStringLiteral("\n") + check.detail));
+}
+
+int VideoListPage::NewBatch()
+{
+    return ++m_nextBatch;
+}
+
+void VideoListPage::BatchItemDone(int batch, const QString& refusedLine)
+{
+    auto found = m_batches.find(batch);
+    if (found == m_batches.end())
+        return;
+    if (!refusedLine.isEmpty())
+        found->refused << refusedLine;
+    if (--found->pending > 0)
+        return;
+    const QStringList refused = found->refused;
+    m_batches.erase(found);
+    if (refused.isEmpty())
+        return;
+    const res::StringId id = refused.size() == 1 ? res::IDS_NOT_A_VIDEO_REFUSED : res::IDS_NOT_VIDEOS_REFUSED;
+    m_prompter.Message(this, id, FormatResString(id, refused.join(QLatin1Char('\n'))), BoxIcon::Exclamation,
+                       MessageButtons::Ok);
+}
+
+void VideoListPage::FinishChecks()
+{
+    while (m_checksRunning > 0) {
+        m_checks.waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+}
+
+VideoListPage::EntryState VideoListPage::GetVideoState(int i) const
+{
+    auto* list = Ctl<QListWidget>(ids::kList);
+    if (i < 0 || i >= list->count())
+        return EntryState::Missing;
+    return static_cast<EntryState>(list->item(i)->data(kStateRole).toInt());
+}
+
+QString VideoListPage::GetVideoNote(int i) const
+{
+    auto* list = Ctl<QListWidget>(ids::kList);
+    if (i < 0 || i >= list->count())
+        return {};
+    return list->item(i)->data(kNoteRole).toString();
+}
+
+media::FileProblem VideoListPage::GetVideoProblem(int i) const
+{
+    auto* list = Ctl<QListWidget>(ids::kList);
+    if (i < 0 || i >= list->count())
+        return media::FileProblem::None;
+    return static_cast<media::FileProblem>(list->item(i)->data(kProblemRole).toInt());
+}
+
+QStringList VideoListPage::ProblemLines(QStringList* details) const
+{
+    auto* list = Ctl<QListWidget>(ids::kList);
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem* item = list->item(i);
+        const auto problem = static_cast<media::FileProblem>(item->data(kProblemRole).toInt());
+        // A missing file stops the build with its own message.
+        if (problem == media::FileProblem::None || problem == media::FileProblem::Missing)
+            continue;
+        const QString file = QDir::toNativeSeparators(item->data(kFileDataRole).toString());
+        lines << QStringLiteral("%1 (%2): %3").arg(item->text(), file, LoadResString(wizard::ProblemText(problem)));
+        if (details)
+            *details << file + QStringLiteral(": ") + item->data(kDetailRole).toString();
+    }
+    return lines;
 }
 
 void VideoListPage::AddVideo(const std::string& file, const std::string& title)
 {
-    if (AppendItem(MakeSeparatorsNative(file), title))
+    const int batch = NewBatch();
+    m_batches[batch];
+    if (AppendItem(MakeSeparatorsNative(file), title, batch))
         UpdateButtons();
 }
 
@@ -145,6 +365,7 @@ bool VideoListPage::eventFilter(QObject* watched, QEvent* event)
 void VideoListPage::AddDroppedFiles(const QList<QUrl>& urls)
 {
     QStringList refused;
+    const int batch = NewBatch();
     for (const QUrl& url : urls) {
         const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
         const QFileInfo info(path);
@@ -152,8 +373,9 @@ void VideoListPage::AddDroppedFiles(const QList<QUrl>& urls)
             refused << (path.isEmpty() ? url.toDisplayString() : QDir::toNativeSeparators(path));
             continue;
         }
-        AddVideo(FromQ(path), TitleOf(path));
+        AppendItem(MakeSeparatorsNative(FromQ(path)), TitleOf(path), batch);
     }
+    UpdateButtons();
     if (!refused.isEmpty())
         m_prompter.Message(this, res::IDS_NOT_VIDEO_FILES,
                            FormatResString(res::IDS_NOT_VIDEO_FILES, refused.join(QLatin1Char('\n'))),
@@ -162,8 +384,10 @@ void VideoListPage::AddDroppedFiles(const QList<QUrl>& urls)
 
 void VideoListPage::AddPickedFiles(const std::vector<std::string>& files)
 {
+    const int batch = NewBatch();
     for (const std::string& file : files)
-        AddVideo(file, TitleOf(ToQ(file)));
+        AppendItem(MakeSeparatorsNative(file), TitleOf(ToQ(file)), batch);
+    UpdateButtons();
 }
 
 void VideoListPage::OnAdd()
@@ -204,11 +428,18 @@ void VideoListPage::OnEdit()
         return;
     // The edited entry moves to the end of the list; its path is kept as typed. Several
     // files picked in its place become one entry each.
+    const QString oldFile = item->data(kFileDataRole).toString();
+    const QString oldTitle = item->text();
     delete list->takeItem(list->row(item));
-    if (!dialog.m_pickedFiles.empty())
+    if (!dialog.m_pickedFiles.empty()) {
         AddPickedFiles(dialog.m_pickedFiles);
-    else
-        AppendItem(dialog.m_videoFile, dialog.m_videoTitle);
+    } else {
+        const int batch = NewBatch();
+        AppendItem(dialog.m_videoFile, dialog.m_videoTitle, batch);
+        // Should the new file be no video, the entry comes back as it was.
+        list->currentItem()->setData(kRestoreFileRole, oldFile);
+        list->currentItem()->setData(kRestoreTitleRole, oldTitle);
+    }
     UpdateButtons();
 }
 

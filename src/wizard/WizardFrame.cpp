@@ -152,6 +152,8 @@ void WizardFrame::StayWith(res::StringId stringId, const QString& arg, BoxIcon i
 
 void WizardFrame::OnButtonNext()
 {
+    if (m_building)
+        return;
     if (m_currentPage < 1 || m_currentPage > 7)
         return;
     // The page in view checks its own data; the frame only shows what it answers.
@@ -188,6 +190,8 @@ void WizardFrame::OnButtonNext()
         // BuildSite's first steps.
         m_createSitePage->updateData(true);
         const std::string folder = m_createSitePage->GetDestinationFolder();
+        if (!ConfirmVideoProblems())
+            return;
         if (!WriteSite(folder))
             return;
         // The folder goes into the project's file, so the next run finds it on page 7.
@@ -204,12 +208,16 @@ void WizardFrame::OnButtonNext()
 
 void WizardFrame::OnButtonBack()
 {
+    if (m_building)
+        return;
     if (m_currentPage >= 2 && m_currentPage <= 7)
         MoveTo(m_currentPage - 1);
 }
 
 void WizardFrame::OnButtonCancel()
 {
+    if (m_building)
+        return;
     if (ConfirmQuit())
         done(QDialog::Rejected);
 }
@@ -242,6 +250,10 @@ void WizardFrame::OnAbout()
 
 void WizardFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_building) {
+        event->ignore();
+        return;
+    }
     if (!ConfirmQuit()) {
         event->ignore();
         return;
@@ -335,10 +347,40 @@ bool WizardFrame::WriteProject(const std::string& path)
     return true;
 }
 
+bool WizardFrame::ConfirmVideoProblems()
+{
+    m_videoListPage->FinishChecks();
+    QStringList details;
+    const QStringList lines = m_videoListPage->ProblemLines(&details);
+    if (lines.isEmpty())
+        return true;
+    const res::StringId id = lines.size() == 1 ? res::IDS_ASK_BUILD_DAMAGED_ONE : res::IDS_ASK_BUILD_DAMAGED_MANY;
+    return m_prompter.MessageWithDetails(this, id, FormatResString(id, lines.join(QLatin1Char('\n'))),
+                                         details.join(QLatin1Char('\n')), BoxIcon::Question,
+                                         MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
 bool WizardFrame::WriteSite(const std::string& folder)
 {
     const Project project = ProjectSnapshot();
     WizardReporter reporter(m_prompter, this);
+    std::vector<std::string> copyNames, titles, files;
+    std::vector<media::FileProblem> problems;
+    for (int i = 0; i < project.GetVideoCount(); ++i) {
+        files.push_back(project.GetVideoFile(i));
+        titles.push_back(project.GetVideoTitle(i));
+        copyNames.push_back(MakeVideoCopyName(MakeSeparatorsNative(files.back()), i));
+        problems.push_back(m_videoListPage->GetVideoProblem(i));
+    }
+    reporter.SetVideoTitles(copyNames, titles, files, problems);
+    // Until the progress window opens, the build runs behind this window: it takes no
+    // second Next, and no Back or Cancel.
+    m_building = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_building};
     SiteContext ctx;
     ctx.reporter = &reporter;
     ctx.insertGetFlashButton = project.IsGetFlashButtonWanted();
@@ -373,27 +415,37 @@ bool WizardFrame::ViewProject(const QString& folder)
 bool WizardFrame::RunFinishedDialog(const std::string& folder)
 {
     FinishedDialog dialog(ToQ(folder), this);
-    const int result = m_prompter.Exec(dialog);
     const QString qfolder = ToQ(folder);
-    switch (result) {
+    dialog.onAction = [this, &dialog, qfolder](int action) { RunFinishedAction(action, qfolder, &dialog); };
+    // Esc and the close box answer Open Folder, as the platform's cancel code always did.
+    if (m_prompter.Exec(dialog) == FinishedDialog::kOpenFolder)
+        RunFinishedAction(FinishedDialog::kOpenFolder, qfolder, this);
+    return true;
+}
+
+void WizardFrame::RunFinishedAction(int action, const QString& folder, QWidget* owner)
+{
+    auto failed = [&](res::StringId id, const QString& arg) {
+        m_prompter.Message(owner, id, FormatResString(id, arg), BoxIcon::Stop, MessageButtons::Ok);
+    };
+    switch (action) {
     case FinishedDialog::kOpenFolder:
-        m_launcher.OpenLocalPath(qfolder);
-        return true;
+        if (!m_launcher.OpenLocalPath(folder))
+            failed(res::IDS_FOLDER_NOT_OPENED, QDir::toNativeSeparators(folder));
+        return;
     case FinishedDialog::kViewProject:
-        if (!ViewProject(qfolder))
-            StayWith(res::IDS_BROWSER_FAILED, {}, BoxIcon::Stop);
-        return true;
+        if (!ViewProject(folder))
+            failed(res::IDS_BROWSER_FAILED, {});
+        return;
     case FinishedDialog::kUpload: {
         // The upload tool is the only program started, with the folder as its one argument.
         const QString tool = QDir(m_programFolder).filePath(QStringLiteral("Ferrolink"));
-        if (!m_launcher.StartDetached(tool, {qfolder})) {
-            StayWith(res::IDS_UPLOAD_TOOL_FAILED, {}, BoxIcon::Stop);
-            return false;
-        }
-        return true;
+        if (!m_launcher.StartDetached(tool, {folder}))
+            failed(res::IDS_UPLOAD_TOOL_FAILED, {});
+        return;
     }
     default:
-        return true;
+        return;
     }
 }
 

@@ -40,8 +40,11 @@ public:
 
     // Writes the project as the pages hold it; no message of its own.
     bool WriteProject(const std::string& path);
-    // The finished dialog and the launch it asks for; false keeps the wizard open.
+    // The finished dialog: Open Folder, View Project and Upload launch while it stays
+    // open (a launch that fails says so); true once it is closed, which ends the wizard.
     bool RunFinishedDialog(const std::string& folder);
+    // The project file this run opened or saved; empty before either.
+    const std::string& ProjectFilePath() const { return m_projectFilePath; }
 
     // Help button and F1, here and in the dialogs the pages open; the application
     // sets the handler. `asker` is the window that asked: the help belongs to it, so
@@ -98,6 +101,11 @@ private:
     // View Project: the site through the preview server, or its start page as a file
     // when the server cannot start. False when no browser could be opened.
     bool ViewProject(const QString& folder);
+    // One launch of the finished dialog; its failure is told over owner.
+    void RunFinishedAction(int action, const QString& folder, QWidget* owner);
+    // Before the build: the list's damaged entries and files that are not videos, in one
+    // question (No stays on the page). True when there are none or the user goes on.
+    bool ConfirmVideoProblems();
 
     Prompter& m_prompter;
     Launcher& m_launcher;
@@ -118,6 +126,7 @@ private:
     Project m_saved;
     QString m_programFolder;
     std::string m_templatesFolder;
+    bool m_building = false; // a site build runs
 };
 
 } // namespace kestrune

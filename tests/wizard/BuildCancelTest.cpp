@@ -104,7 +104,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QDir().mkpath(path(QStringLiteral("media")));
-        WriteFile(path(QStringLiteral("media/holiday.avi")), QByteArray("RIFF not really a video"));
+        // A real AVI header: the list takes only videos.
+        WriteFile(path(QStringLiteral("media/holiday.avi")), test::TinyAvi());
         // The stand-in: writes part of its output, then works "forever".
         const QString fake = path(QStringLiteral("slow-ffmpeg"));
         WriteFile(fake,

@@ -60,7 +60,7 @@ private slots:
             {"video entry", &entry, ctl::video_entry::kHelp, "Hilfe"},
             {"finished", &finished, ctl::finished::kOpenFolder, "Ordner öffnen"},
             {"finished", &finished, ctl::finished::kViewProject, "Projekt ansehen"},
-            {"finished", &finished, ctl::finished::kUpload, "Per FTP hochladen"},
+            {"finished", &finished, ctl::finished::kUpload, "Hochladen..."},
             {"finished", &finished, ctl::finished::kClose, "Schließen"},
         };
         for (const Row& r : rows) {

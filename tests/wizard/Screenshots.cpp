@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 #include "support/Controls.h"
 #include "ui/ImageGridList.h"
@@ -87,6 +88,15 @@ int main(int argc, char** argv)
     // The title page's Next wants the picture to exist.
     if (!QFileInfo::exists(media + QStringLiteral("/logo.gif")))
         test::WriteFile(media + QStringLiteral("/logo.gif"), test::TinyGif());
+    // Small stand-ins for the videos the list shows; the boat trip stays missing and the
+    // harbour clip is cut short, so that the list shows those marks too.
+    const std::pair<const char*, QByteArray> standIns[] = {{"/beach.avi", test::TinyAvi()},
+                                                           {"/intro.swf", test::TinySwf()},
+                                                           {"/dance.gif", test::TinyGif()},
+                                                           {"/harbour.avi", test::TinyAvi().chopped(8)}};
+    for (const auto& [name, bytes] : standIns)
+        if (!QFileInfo::exists(media + QLatin1String(name)))
+            test::WriteFile(media + QLatin1String(name), bytes);
 
     test::FakePrompter prompter;
     test::FakeLauncher launcher;
@@ -115,6 +125,9 @@ int main(int argc, char** argv)
     frame.GetVideoListPage()->AddVideo((media + QStringLiteral("/boat.wmv")).toStdString(), "The boat trip");
     frame.GetVideoListPage()->AddVideo((media + QStringLiteral("/intro.swf")).toStdString(), "Intro");
     frame.GetVideoListPage()->AddVideo((media + QStringLiteral("/dance.gif")).toStdString(), "Dancing");
+    frame.GetVideoListPage()->AddVideo((media + QStringLiteral("/harbour.avi")).toStdString(),
+                                       "Evening in the harbour with the whole family and the dog");
+    frame.GetVideoListPage()->FinishChecks();
     Save(&frame, QStringLiteral("page5"));
     frame.OnButtonNext();
     Save(&frame, QStringLiteral("page6"));
@@ -151,6 +164,18 @@ int main(int argc, char** argv)
     reporter.Progress(step);
     if (reporter.GetProgressWindow())
         Save(reporter.GetProgressWindow(), QStringLiteral("dialog-progress"));
+    // Two conversions side by side, named by their titles.
+    reporter.SetVideoTitles(
+        {}, {"At the beach", "Evening in the harbour with the whole family and the dog", "The boat trip"});
+    step.step = BuildStep::Convert;
+    step.videos = {1, 2};
+    step.videosDone = 1;
+    step.videosTotal = 3;
+    step.workDone = 120;
+    step.workTotal = 1000;
+    reporter.Progress(step);
+    if (reporter.GetProgressWindow())
+        Save(reporter.GetProgressWindow(), QStringLiteral("dialog-progress-converting"));
     reporter.Finish();
 
     prompter.dialogHandlers.push_back([](QDialog& about) {

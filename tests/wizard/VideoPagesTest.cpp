@@ -134,8 +134,10 @@ private slots:
         const QString mov = m_media + QStringLiteral("IMG 0001.MOV");
         const QString webm = m_media + QStringLiteral("screen.rec.webm");
         const QString notes = m_media + QStringLiteral("notes.txt");
-        for (const QString& f : {mov, webm, notes})
-            WriteFile(f, QByteArray("x"));
+        // The list tells files by their bytes: these two are AVI inside.
+        for (const QString& f : {mov, webm})
+            WriteFile(f, test::TinyAvi());
+        WriteFile(notes, QByteArray("x"));
         const QString remote = QStringLiteral("https://example.com/a.mp4");
 
         QMimeData mime;
@@ -186,6 +188,148 @@ private slots:
         QCOMPARE(prompter.lastId(), int(res::IDS_VIDEO_TITLE_MISSING));
         QCOMPARE(page.GetVideoCount(), 5);
         QCOMPARE(page.GetVideoTitle(4), std::string("Phone"));
+    }
+
+    // Each file added is checked in the background by its bytes: what it is, its size and
+    // length, and what the site will do with it. Files that are no video are taken out
+    // again with one message naming them; damaged and missing files stay, marked.
+    void videoListChecksEachFile()
+    {
+        if (!test::HaveTool("ffmpeg"))
+            QSKIP("ffmpeg makes the clips of this test");
+        const QString dir = path(QStringLiteral("preflight/"));
+        QDir().mkpath(dir);
+        auto ffmpeg = [&](const QString& args, const QString& out) {
+            const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 " +
+                                        args.toStdString() + " " + test::ShellQuote((dir + out).toStdString());
+            return test::RunShell(command).exitCode == 0;
+        };
+        const std::pair<const char*, const char*> clips[] = {
+            {"web.mp4", "-c:v libx264 -pix_fmt yuv420p -movflags +faststart"},
+            {"phone.mov", "-c:v libx264 -pix_fmt yuv420p"},
+            {"old.avi", "-c:v mpeg4"},
+            {"whole.mp4", "-c:v libx264 -pix_fmt yuv420p"},
+            {"old.wmv", "-c:v wmv2"},
+            {"movie.swf", "-c:v flv1"},
+            {"anim.gif", ""},
+            {"clip.mkv", "-c:v libx264 -pix_fmt yuv420p"},
+            {"clip.webm", "-c:v libvpx -deadline realtime"},
+        };
+        for (const auto& [name, args] : clips)
+            QVERIFY2(ffmpeg(QString::fromLatin1(args), QString::fromLatin1(name)), name);
+        // Cut in half: a recording that stopped, a copy that broke off.
+        for (const char* name : {"whole.mp4", "old.avi", "old.wmv", "movie.swf", "anim.gif", "clip.webm"}) {
+            QFile in(dir + QLatin1String(name));
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            const QByteArray all = in.readAll();
+            QVERIFY(WriteFile(dir + QStringLiteral("cut-") + QLatin1String(name), all.left(all.size() / 2)));
+        }
+        QVERIFY(WriteFile(dir + QStringLiteral("notes.avi"), "Shopping list: milk, eggs\n"));
+        QVERIFY(WriteFile(dir + QStringLiteral("empty.mp4"), QByteArray()));
+
+        using State = VideoListPage::EntryState;
+        struct Row
+        {
+            const char* file;
+            bool refused;
+            State state;
+            const char* note; // the line under the title, or a part of it
+        };
+        const Row rows[] = {
+            {"web.mp4", false, State::PlaysAsIs, "MP4 \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
+            {"phone.mov", false, State::IndexMoved, "QuickTime \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 index moved"},
+            {"old.avi", false, State::Converted, "AVI \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 converted to MP4"},
+            {"old.wmv", false, State::Converted, "Windows Media \u00B7 64 \u00D7 48 \u00B7 "},
+            {"movie.swf", false, State::PlaysAsIs, "Flash \u00B7 64 \u00D7 48 \u00B7 "},
+            {"anim.gif", false, State::PlaysAsIs, "GIF \u00B7 64 \u00D7 48 \u00B7 plays as it is"},
+            {"clip.mkv", false, State::Converted, "Matroska \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 converted"},
+            {"clip.webm", false, State::PlaysAsIs, "WebM \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
+            {"cut-whole.mp4", false, State::Damaged, "damaged"},
+            {"cut-old.avi", false, State::Damaged, "AVI \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 damaged"},
+            {"cut-old.wmv", false, State::Damaged, "damaged"},
+            {"cut-movie.swf", false, State::Damaged, "damaged"},
+            {"cut-anim.gif", false, State::Damaged, "damaged"},
+            {"cut-clip.webm", false, State::Damaged, "damaged"},
+            {"notes.avi", true, State::NotVideo, ""},
+            {"empty.mp4", true, State::NotVideo, ""},
+            {"gone.avi", false, State::Missing, "file missing"},
+        };
+        FakePrompter prompter;
+        Project project;
+        VideoListPage page(project, prompter, nullptr);
+        page.show();
+        std::vector<std::string> files;
+        for (const Row& r : rows)
+            files.push_back((dir + QLatin1String(r.file)).toStdString());
+        // All at once, as several files picked in the entry dialog.
+        QStringList picked;
+        for (const std::string& f : files)
+            picked << QString::fromStdString(f);
+        prompter.fileListAnswers.push_back(picked);
+        prompter.dialogHandlers.push_back(PressButton(ctl::video_entry::kBrowse));
+        Click(&page, ctl::video_list::kAdd);
+        QCOMPARE(page.GetVideoCount(), int(std::size(rows)));
+        QCOMPARE(page.GetVideoState(0), State::Checking);
+        QVERIFY(page.GetVideoNote(0).contains(QStringLiteral("checking")));
+        QTRY_VERIFY(!page.ChecksPending());
+
+        int at = 0;
+        for (const Row& r : rows) {
+            if (r.refused)
+                continue;
+            QVERIFY2(page.GetVideoFile(at) == (dir + QLatin1String(r.file)).toStdString(), r.file);
+            QVERIFY2(page.GetVideoState(at) == r.state, r.file);
+            QVERIFY2(page.GetVideoNote(at).contains(QString::fromUtf8(r.note)), qPrintable(page.GetVideoNote(at)));
+            ++at;
+        }
+        QCOMPARE(page.GetVideoCount(), at);
+        // One message for the addition, naming each refused file and why, no other.
+        QCOMPARE(prompter.messages.size(), size_t(1));
+        QCOMPARE(prompter.lastId(), int(res::IDS_NOT_VIDEOS_REFUSED));
+        const QString refused = prompter.messages.back().text;
+        QVERIFY2(refused.contains(dir + QStringLiteral("notes.avi: this file is not a video")), qPrintable(refused));
+        QVERIFY2(refused.contains(dir + QStringLiteral("empty.mp4: this file is empty")), qPrintable(refused));
+        QVERIFY(!refused.contains(QStringLiteral("cut-")));
+
+        // The damaged entries and their reasons, for the question before the build.
+        QStringList details;
+        const QStringList problems = page.ProblemLines(&details);
+        QCOMPARE(problems.size(), 6);
+        QVERIFY2(problems.at(0).endsWith(QStringLiteral("cut-whole.mp4): this video is damaged at its end")),
+                 qPrintable(problems.at(0)));
+        QVERIFY2(details.join(u'\n').contains(QStringLiteral("bytes its header declares")),
+                 qPrintable(details.join(u'|')));
+
+        // One file that is no video, dropped alone: the message for one. An edit that
+        // names such a file puts the entry back as it was.
+        prompter.messages.clear();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dir + QStringLiteral("notes.avi"))});
+        page.AddDroppedFiles(mime.urls());
+        QTRY_VERIFY(!page.ChecksPending());
+        QCOMPARE(prompter.messages.size(), size_t(1));
+        QCOMPARE(prompter.lastId(), int(res::IDS_NOT_A_VIDEO_REFUSED));
+        auto* list = page.findChild<QListWidget*>();
+        list->setCurrentRow(0);
+        prompter.dialogHandlers.push_back(EnterVideo(dir + QStringLiteral("notes.avi"), QStringLiteral("Notes")));
+        Click(&page, ctl::video_list::kEdit);
+        QTRY_VERIFY(!page.ChecksPending());
+        QCOMPARE(prompter.messages.size(), size_t(2));
+        QCOMPARE(page.GetVideoCount(), at);
+        QCOMPARE(page.GetVideoFile(at - 1), files.front());
+        QCOMPARE(page.GetVideoTitle(at - 1), std::string("web"));
+        QCOMPARE(page.GetVideoState(at - 1), State::PlaysAsIs);
+
+        // An opened project's entries are never taken out: they are marked.
+        Project opened;
+        opened.AddVideo((dir + QStringLiteral("notes.avi")).toStdString(), "Notes");
+        opened.AddVideo(files[0], "Web");
+        VideoListPage reopened(opened, prompter, nullptr);
+        reopened.FinishChecks();
+        QCOMPARE(reopened.GetVideoCount(), 2);
+        QCOMPARE(reopened.GetVideoState(0), State::NotVideo);
+        QCOMPARE(reopened.GetVideoState(1), State::PlaysAsIs);
+        QCOMPARE(prompter.messages.size(), size_t(2));
     }
 
     // The dimensions dialog takes 1 to 2000 only and cannot be escaped.

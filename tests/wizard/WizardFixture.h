@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,12 +21,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cmath>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "../serve/HttpClient.h"
 #include "project/ProjectFile.h"
@@ -61,6 +64,7 @@
 
 #include "WizardTestSupport.h"
 #include "support/Files.h"
+#include "support/Process.h"
 
 using namespace kestrune;
 namespace ctl = kestrune::res::ctl;
@@ -235,8 +239,8 @@ protected:
         makeTemplates();
         m_media = path(QStringLiteral("media/"));
         WriteFile(m_media + QStringLiteral("anim.gif"), TinyGif());
-        WriteFile(m_media + QStringLiteral("clip.SWF"), QByteArray("not really a movie"));
-        WriteFile(m_media + QStringLiteral("movie.avi"), QByteArray("RIFF"));
+        WriteFile(m_media + QStringLiteral("clip.SWF"), test::TinySwf());
+        WriteFile(m_media + QStringLiteral("movie.avi"), test::TinyAvi());
         WriteFile(m_media + QStringLiteral("logo.gif"), TinyGif());
     }
 };

@@ -439,6 +439,46 @@ private slots:
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QVERIFY(stored.readAll().contains("; kept")); // the rest of the file stays
     }
+
+    // Save on page 6 asks before it replaces another file; the project's own file is
+    // saved over without a question.
+    void saveAsksBeforeReplacingAnotherFile()
+    {
+        const QString dir = path(QStringLiteral("replace/"));
+        const QString other = dir + QStringLiteral("other.ksp");
+        QVERIFY(WriteFile(other, "[Videos]\r\n"));
+        FakePrompter prompter;
+        FakeLauncher launcher;
+        auto frame = makeFrame(prompter, launcher);
+        advanceTo(*frame, prompter, 6, m_media + QStringLiteral("anim.gif"));
+        auto save = [&](const QString& file, std::optional<MessageAnswer> answer) {
+            prompter.messages.clear();
+            if (answer)
+                prompter.yesNoAnswers.push_back(*answer);
+            prompter.fileAnswers.push_back(file);
+            Click(frame->GetSaveProjectPage(), ctl::save_project::kSave);
+        };
+        auto contents = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        save(other, MessageAnswer::No);
+        QCOMPARE(prompter.messages.size(), size_t(1));
+        QCOMPARE(prompter.lastId(), int(res::IDS_REPLACE_PROJECT));
+        QVERIFY(prompter.messages.back().text.contains(other));
+        QCOMPARE(contents(other), QByteArray("[Videos]\r\n"));
+
+        save(other, MessageAnswer::Yes);
+        QCOMPARE(prompter.lastId(), int(res::IDS_REPLACE_PROJECT));
+        QVERIFY(contents(other).contains("Anim") || contents(other).contains("Clip"));
+
+        // Now the project's own file: no question. A new file: none either.
+        save(other, std::nullopt);
+        QVERIFY(prompter.messages.empty());
+        save(dir + QStringLiteral("new.ksp"), std::nullopt);
+        QVERIFY(prompter.messages.empty());
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("new.ksp")));
+    }
 };
 
 QTEST_MAIN(WizardTest)

@@ -26,6 +26,7 @@ struct ShownMessage
     int stringId;
     QString text;
     BoxIcon icon;
+    QString details = {};
 };
 
 // Answers every modal question from queues and records what was shown.
@@ -41,11 +42,15 @@ public:
     int finishedDialogs = 0;
     int dimensionQuestions = 0;
     bool answerDimensionsByHandler = false;
+    // Called as each message is shown, before it is answered.
+    std::function<void(const ShownMessage&)> onMessage;
 
     MessageAnswer Message(QWidget*, res::StringId stringId, const QString& text, BoxIcon icon,
                           MessageButtons buttons) override
     {
         messages.push_back({stringId, text, icon});
+        if (onMessage)
+            onMessage(messages.back());
         if (buttons == MessageButtons::Ok)
             return MessageAnswer::Ok;
         if (yesNoAnswers.empty())
@@ -53,6 +58,13 @@ public:
         const MessageAnswer a = yesNoAnswers.front();
         yesNoAnswers.pop_front();
         return a;
+    }
+    MessageAnswer MessageWithDetails(QWidget* owner, res::StringId stringId, const QString& text,
+                                     const QString& details, BoxIcon icon, MessageButtons buttons) override
+    {
+        const MessageAnswer answer = Message(owner, stringId, text, icon, buttons);
+        messages.back().details = details;
+        return answer;
     }
     QString next()
     {
@@ -158,6 +170,79 @@ inline QByteArray TinyGif()
                                           0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
                                           0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
                                           0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+}
+
+// A 64 x 48 AVI of 25 frames of 40 ms (one second) with an empty movie list: whole, as
+// far as its headers tell, and no more than headers.
+inline QByteArray TinyAvi()
+{
+    QByteArray b;
+    auto u32 = [&b](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&b](quint16 v) {
+        b.append(static_cast<char>(v & 0xFF));
+        b.append(static_cast<char>(v >> 8));
+    };
+    auto cc = [&b](const char* four) { b.append(four, 4); };
+    cc("RIFF");
+    u32(0); // filled in below
+    cc("AVI ");
+    cc("LIST");
+    u32(4 + 8 + 56 + 8 + 4 + 8 + 56 + 8 + 40);
+    cc("hdrl");
+    cc("avih");
+    u32(56);
+    u32(40000); // microseconds per frame
+    u32(0);
+    u32(0);
+    u32(0x10);
+    u32(25); // frames
+    u32(0);
+    u32(1);
+    u32(0);
+    u32(64);
+    u32(48);
+    for (int i = 0; i < 4; ++i)
+        u32(0);
+    cc("LIST");
+    u32(4 + 8 + 56 + 8 + 40);
+    cc("strl");
+    cc("strh");
+    u32(56);
+    cc("vids");
+    cc("DIB ");
+    for (int i = 0; i < 10; ++i)
+        u32(i == 3 ? 1 : i == 4 ? 25 : i == 6 ? 25 : 0); // scale 1, rate 25, length 25
+    u16(0);
+    u16(0);
+    u16(64);
+    u16(48);
+    cc("strf");
+    u32(40);
+    u32(40);
+    u32(64);
+    u32(48);
+    u16(1);
+    u16(24);
+    for (int i = 0; i < 6; ++i)
+        u32(0);
+    cc("LIST");
+    u32(4);
+    cc("movi");
+    const quint32 riff = static_cast<quint32>(b.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        b[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// A 550 x 400 Flash movie of one empty frame at 12 frames a second.
+inline QByteArray TinySwf()
+{
+    static const unsigned char bytes[] = {'F',  'W',  'S',  0x06, 23,   0,    0,    0,    0x78, 0x00, 0x05, 0x5F,
+                                          0x00, 0x00, 0x0F, 0xA0, 0x00, 0x00, 0x0C, 0x01, 0x00, 0x00, 0x00};
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
 

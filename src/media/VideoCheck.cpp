@@ -1,0 +1,437 @@
+#include "media/VideoCheck.h"
+
+#include "base/AsciiText.h"
+#include "media/AsfReader.h"
+#include "media/AviReader.h"
+#include "media/GifReader.h"
+#include "media/IsoMediaReader.h"
+#include "media/MatroskaReader.h"
+#include "media/SwfReader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace kestrune::media {
+namespace {
+
+// Each reader gets a source of its own, so that the walks here do not spend the
+// bounded window a reader needs.
+using Opener = std::function<std::unique_ptr<ByteSource>()>;
+
+// Top-level chunks, boxes or fragments walked before the answer is left at "whole":
+// a long file of fragments is not read to its end.
+constexpr int kMaxTopLevel = 4096;
+
+std::string CutShortDetail(std::uint64_t has, std::uint64_t declared)
+{
+    return "the file ends after " + std::to_string(has) + " of the " + std::to_string(declared) +
+           " bytes its header declares";
+}
+
+void Damage(VideoCheck& check, FileProblem problem, std::string detail)
+{
+    check.problem = problem;
+    check.detail = std::move(detail);
+}
+
+// RIFF: every top-level chunk (the first RIFF "AVI ", then RIFF "AVIX" parts of large
+// files and any JUNK) must lie inside the file; a size of 0 is a recording that was
+// never finished.
+void CheckAvi(ByteSource& source, VideoCheck& check)
+{
+    std::uint64_t pos = 0;
+    for (int n = 0; n < kMaxTopLevel && pos + 8 <= source.Size(); ++n) {
+        Bytes header;
+        if (!source.Read(pos, 8, header))
+            return; // the window is spent: what was seen is whole
+        ByteReader r(header);
+        r.Skip(4);
+        const std::uint64_t size = r.U32();
+        if (n == 0 && size == 0)
+            return Damage(check, FileProblem::CutShort, "the RIFF header declares no length (an unfinished recording)");
+        if (pos + 8 + size > source.Size())
+            return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), pos + 8 + size));
+        pos += 8 + size + (size & 1);
+    }
+}
+
+// The main header's frame time and count: avih follows "RIFF....AVI LIST....hdrl".
+double AviDuration(ByteSource& source)
+{
+    Bytes head;
+    if (!source.Read(0, 12 + 12 + 8 + 20, head))
+        return 0;
+    ByteReader r(head);
+    r.Skip(12);
+    if (!r.FourCC("LIST"))
+        return 0;
+    r.Skip(4);
+    if (!r.FourCC("hdrl") || !r.FourCC("avih"))
+        return 0;
+    r.Skip(4);
+    const std::uint32_t microseconds = r.U32();
+    r.Skip(12);
+    const std::uint32_t frames = r.U32();
+    return r.ok() ? static_cast<double>(microseconds) * frames / 1e6 : 0;
+}
+
+// ASF: the header object must lie inside the file, and so must the length the file
+// properties declare (unless the file is a broadcast, which declares none). The play
+// duration (100 ns units) less the preroll (ms) is the length.
+void CheckAsf(ByteSource& source, VideoCheck& check)
+{
+    static constexpr std::array<std::uint8_t, 16> kFileProperties = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                                                     0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    Bytes head;
+    if (!source.Read(0, 30, head))
+        return Damage(check, FileProblem::CutShort, "the file ends inside its header");
+    ByteReader r(head);
+    r.Skip(16);
+    const std::uint64_t headerSize = r.U64();
+    const std::uint32_t objects = r.U32();
+    if (headerSize < 30 || headerSize > source.Size())
+        return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), headerSize));
+    std::uint64_t pos = 30;
+    for (std::uint32_t n = 0; n < objects && n < 1024 && pos + 24 <= headerSize; ++n) {
+        Bytes object;
+        if (!source.Read(pos, 24, object))
+            return;
+        ByteReader o(object);
+        const Bytes id = o.Take(16);
+        const std::uint64_t size = o.U64();
+        if (size < 24 || size > headerSize - pos)
+            return Damage(check, FileProblem::BadHeader, "a header object runs past the header");
+        if (size >= 104 &&
+            std::equal(kFileProperties.begin(), kFileProperties.end(), id.begin(),
+                       [](std::uint8_t a, std::byte b) { return std::to_integer<std::uint8_t>(b) == a; })) {
+            Bytes props;
+            if (!source.Read(pos, 104, props))
+                return;
+            ByteReader p(props);
+            p.Skip(40);
+            const std::uint64_t fileSize = p.U64();
+            p.Skip(16);
+            const std::uint64_t playDuration = p.U64();
+            p.Skip(8);
+            const std::uint64_t preroll = p.U64();
+            const std::uint32_t flags = p.U32();
+            const bool broadcast = (flags & 1) != 0;
+            if (!broadcast && fileSize > source.Size())
+                return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), fileSize));
+            const double seconds = static_cast<double>(playDuration) / 1e7 - static_cast<double>(preroll) / 1e3;
+            if (!broadcast && seconds > 0)
+                check.durationSeconds = seconds;
+            return;
+        }
+        pos += size;
+    }
+}
+
+// A Flash movie's header names its whole length (of the inflated movie when
+// compressed); the frame rate (8.8 fixed point) and count follow the frame rectangle.
+void CheckSwf(ByteSource& source, VideoCheck& check)
+{
+    Bytes head;
+    if (!source.Read(0, 8, head))
+        return Damage(check, FileProblem::CutShort, "the file ends inside its header");
+    ByteReader r(head);
+    const char first = static_cast<char>(r.U8());
+    r.Skip(3);
+    const std::uint64_t declared = r.U32();
+    std::vector<std::byte> body; // the movie from byte 8 on, as far as it is needed here
+    if (first == 'F') {
+        if (declared > source.Size())
+            return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), declared));
+        Bytes start;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(source.Size() - 8, 32));
+        if (source.Read(8, want, start))
+            body.assign(start.begin(), start.end());
+    } else if (first == 'C') {
+        // The whole compressed stream is inflated (into a small buffer, again and again)
+        // while the window allows: a stream that stops before its end is cut short.
+        z_stream zs{};
+        if (inflateInit(&zs) != Z_OK)
+            return;
+        std::array<unsigned char, 16 * 1024> out{};
+        std::uint64_t pos = 8;
+        std::uint64_t produced = 0;
+        int rc = Z_OK;
+        while (rc == Z_OK && pos < source.Size()) {
+            Bytes in;
+            const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(source.Size() - pos, 64 * 1024));
+            if (!source.Read(pos, len, in))
+                break;
+            pos += len;
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<std::byte*>(in.data()));
+            zs.avail_in = static_cast<uInt>(in.size());
+            while (rc == Z_OK && zs.avail_in > 0) {
+                zs.next_out = out.data();
+                zs.avail_out = static_cast<uInt>(out.size());
+                rc = inflate(&zs, Z_SYNC_FLUSH);
+                const std::size_t got = out.size() - zs.avail_out;
+                if (body.size() < 32)
+                    body.insert(body.end(), reinterpret_cast<std::byte*>(out.data()),
+                                reinterpret_cast<std::byte*>(out.data()) +
+                                    std::min<std::size_t>(got, 32 - body.size()));
+                produced += got;
+                if (rc == Z_BUF_ERROR && zs.avail_in == 0)
+                    rc = Z_OK; // wants more input
+            }
+        }
+        const bool ended = rc == Z_STREAM_END;
+        const bool broken = rc != Z_OK && rc != Z_STREAM_END;
+        const bool readAll = pos >= source.Size();
+        inflateEnd(&zs);
+        if (broken)
+            return Damage(check, FileProblem::BadHeader, "the compressed movie cannot be inflated");
+        if (!ended && readAll)
+            return Damage(check, FileProblem::CutShort,
+                          "the compressed movie stops after " + std::to_string(produced + 8) + " of the " +
+                              std::to_string(declared) + " bytes its header declares");
+    }
+    if (body.empty())
+        return;
+    SwfRect rect;
+    const std::size_t rectBytes = ReadSwfRect(body, &rect);
+    ByteReader timing(Bytes(body).subspan(std::min(rectBytes, body.size())));
+    const std::uint16_t rate = timing.U16();
+    const std::uint16_t frames = timing.U16();
+    if (timing.ok() && rate > 0 && frames > 1)
+        check.durationSeconds = frames / (rate / 256.0);
+}
+
+// ISO media: every top-level box must lie inside the file (a size of 0 runs to its
+// end), and one of them must be the movie box.
+void CheckIsoMedia(ByteSource& source, VideoCheck& check)
+{
+    std::uint64_t pos = 0;
+    bool movie = false;
+    for (int n = 0; n < kMaxTopLevel && pos + 8 <= source.Size(); ++n) {
+        Bytes header;
+        const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(16, source.Size() - pos));
+        if (!source.Read(pos, len, header))
+            return; // the window is spent: what was seen is whole
+        ByteReader r(header);
+        std::uint64_t size = r.U32BE();
+        const bool isMovie = ByteReader::Equal(r.Take(4), "moov");
+        movie = movie || isMovie;
+        std::uint64_t headerBytes = 8;
+        if (size == 1) {
+            size = r.U64BE();
+            headerBytes = 16;
+            if (!r.ok())
+                return Damage(check, FileProblem::CutShort, "the file ends inside a box header");
+        } else if (size == 0) {
+            size = source.Size() - pos;
+        }
+        if (size < headerBytes)
+            return Damage(check, FileProblem::BadHeader, "a box declares a size smaller than its header");
+        if (size > source.Size() - pos)
+            return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), pos + size));
+        pos += size;
+    }
+    if (!movie && pos + 8 > source.Size())
+        Damage(check, FileProblem::CutShort, "the file holds no movie header (moov box)");
+}
+
+// EBML variable-size integers: the ID keeps its length marker, a size drops it; a
+// size of all ones is "unknown".
+bool ReadVint(ByteReader& r, bool keepMarker, std::uint64_t& value, bool& unknown)
+{
+    const std::uint8_t first = r.U8();
+    int length = 1;
+    while (length <= 8 && (first & (0x80 >> (length - 1))) == 0)
+        ++length;
+    if (!r.ok() || length > 8)
+        return false;
+    std::uint64_t v = keepMarker ? first : (first & (0xFF >> length));
+    bool allOnes = v == static_cast<std::uint64_t>(0xFF >> length);
+    for (int i = 1; i < length; ++i) {
+        const std::uint8_t b = r.U8();
+        v = (v << 8) | b;
+        allOnes = allOnes && b == 0xFF;
+    }
+    value = v;
+    unknown = !keepMarker && allOnes;
+    return r.ok();
+}
+
+// Matroska: the EBML header, then the Segment, whose size (unless unknown, as a
+// recording writes it) must lie inside the file.
+void CheckMatroska(ByteSource& source, VideoCheck& check)
+{
+    Bytes head;
+    const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), 1024));
+    if (!source.Read(0, len, head))
+        return Damage(check, FileProblem::CutShort, "the file ends inside its header");
+    ByteReader r(head);
+    std::uint64_t id = 0;
+    std::uint64_t size = 0;
+    bool unknown = false;
+    if (!ReadVint(r, true, id, unknown) || !ReadVint(r, false, size, unknown) || unknown || size > r.remaining())
+        return Damage(check, FileProblem::BadHeader, "the EBML header cannot be read");
+    r.Skip(static_cast<std::size_t>(size));
+    if (r.remaining() == 0)
+        return Damage(check, FileProblem::CutShort, "the file ends after its EBML header");
+    if (!ReadVint(r, true, id, unknown) || !ReadVint(r, false, size, unknown))
+        return Damage(check, FileProblem::CutShort, "the file ends inside the segment header");
+    if (id != 0x18538067)
+        return Damage(check, FileProblem::BadHeader, "no segment follows the EBML header");
+    if (!unknown && size > source.Size() - r.offset())
+        return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), r.offset() + size));
+}
+
+VideoCheck Check(const Opener& open)
+{
+    VideoCheck check;
+    const std::unique_ptr<ByteSource> source = open();
+    if (!source)
+        return check;
+    check.fileBytes = source->Size();
+    if (check.fileBytes == 0) {
+        Damage(check, FileProblem::Empty, "the file is empty");
+        return check;
+    }
+    Bytes head;
+    if (!source->Read(0, 1, head)) {
+        Damage(check, FileProblem::Unreadable, "the file cannot be read");
+        return check;
+    }
+    check.format = SniffFileFormat(*source);
+    check.problem = FileProblem::None;
+    auto sizeFrom = [&](auto reader) {
+        const std::unique_ptr<ByteSource> own = open();
+        if (!own || !reader(*own, check.size)) {
+            check.size = {};
+            if (check.problem == FileProblem::None)
+                Damage(check, FileProblem::BadHeader, "no picture size can be read from its header");
+        }
+    };
+    switch (check.format) {
+    case FileFormat::None:
+        Damage(check, FileProblem::NotVideo, "the file starts with none of the video formats' headers");
+        return check;
+    case FileFormat::Avi:
+        CheckAvi(*source, check);
+        check.durationSeconds = AviDuration(*source);
+        sizeFrom(ReadAviSize);
+        break;
+    case FileFormat::WindowsMedia:
+        CheckAsf(*source, check);
+        sizeFrom(ReadAsfSize);
+        break;
+    case FileFormat::Flash:
+        CheckSwf(*source, check);
+        sizeFrom(ReadSwfSize);
+        break;
+    case FileFormat::Gif: {
+        Bytes last;
+        if (!source->Read(check.fileBytes - 1, 1, last) || std::to_integer<std::uint8_t>(last[0]) != 0x3B)
+            Damage(check, FileProblem::CutShort, "the picture stops before its trailer");
+        sizeFrom(ReadGifSize);
+        break;
+    }
+    case FileFormat::IsoMedia:
+    case FileFormat::Matroska: {
+        if (check.format == FileFormat::IsoMedia)
+            CheckIsoMedia(*source, check);
+        else
+            CheckMatroska(*source, check);
+        const std::unique_ptr<ByteSource> own = open();
+        check.mediaInfoRead = own && (check.format == FileFormat::IsoMedia ? ReadIsoMedia(*own, check.mediaInfo)
+                                                                           : ReadMatroska(*own, check.mediaInfo));
+        if (check.mediaInfo.container == Container::WebM)
+            check.format = FileFormat::WebM;
+        if (!check.mediaInfoRead) {
+            if (check.problem == FileProblem::None)
+                Damage(check, FileProblem::BadHeader, "its header cannot be read");
+            break;
+        }
+        check.size = check.mediaInfo.size;
+        check.durationSeconds = check.mediaInfo.durationSeconds > 0 ? check.mediaInfo.durationSeconds : 0;
+        if (check.problem == FileProblem::None && !check.mediaInfo.hasVideo && !check.mediaInfo.hasAudio)
+            Damage(check, FileProblem::NotVideo, "the file holds neither a picture nor a sound track");
+        break;
+    }
+    case FileFormat::WebM:
+        break;
+    }
+    if (!(check.durationSeconds > 0) || check.durationSeconds > 1e9)
+        check.durationSeconds = 0;
+    return check;
+}
+
+} // namespace
+
+VideoCheck CheckVideoFile(const std::string& path)
+{
+    VideoCheck check;
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        Damage(check, missing ? FileProblem::Missing : FileProblem::Unreadable,
+               missing ? "there is no such file" : "the file cannot be read");
+        return check;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Damage(check, FileProblem::Unreadable, "it is not a regular file");
+        return check;
+    }
+    bool opened = true;
+    check = Check([&]() -> std::unique_ptr<ByteSource> {
+        auto source = std::make_unique<FileSource>();
+        if (!source->Open(path)) {
+            opened = false;
+            return nullptr;
+        }
+        return source;
+    });
+    if (!opened && check.problem == FileProblem::NotVideo && check.detail.empty())
+        Damage(check, FileProblem::Unreadable, "the file cannot be read");
+    return check;
+}
+
+VideoCheck CheckVideoBytes(Bytes data)
+{
+    return Check([data] { return std::make_unique<MemorySource>(data); });
+}
+
+std::string FileFormatName(FileFormat format, std::string_view extension)
+{
+    switch (format) {
+    case FileFormat::None:
+        return {};
+    case FileFormat::Avi:
+        return "AVI";
+    case FileFormat::WindowsMedia:
+        return "Windows Media";
+    case FileFormat::Flash:
+        return "Flash";
+    case FileFormat::Gif:
+        return "GIF";
+    case FileFormat::IsoMedia:
+        if (EqualsIgnoringAsciiCase(extension, "mov"))
+            return "QuickTime";
+        if (EqualsIgnoringAsciiCase(extension, "3gp"))
+            return "3GP";
+        return "MP4";
+    case FileFormat::Matroska:
+        return "Matroska";
+    case FileFormat::WebM:
+        return "WebM";
+    }
+    return {};
+}
+
+} // namespace kestrune::media

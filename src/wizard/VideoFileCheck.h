@@ -1,0 +1,54 @@
+#pragma once
+// What the wizard tells a user about a video file: the check of its bytes (media's
+// VideoCheck) joined with what the site will do with it (convert's playback decision),
+// and plain words for what is wrong. Safe to run on any thread.
+
+#include <QString>
+
+#include <string>
+
+#include "media/VideoCheck.h"
+#include "res/StringTable.h"
+
+namespace kestrune::wizard {
+
+enum class EntryState
+{
+    Checking,
+    PlaysAsIs,
+    IndexMoved,
+    Converted,
+    NotVideo,
+    Damaged,
+    Missing,
+    Unreadable,
+};
+
+struct EntryCheck
+{
+    EntryState state = EntryState::Checking;
+    media::FileProblem problem = media::FileProblem::None;
+    QString format; // "AVI", "MP4", ...; empty when not a video
+    VideoDimensions size;
+    double durationSeconds = 0;
+    QString detail; // the check's own words, for a details view
+};
+
+EntryCheck CheckEntryFile(const std::string& file);
+
+// "plays as it is", "damaged", ... (the list's words for a state).
+res::StringId StateText(EntryState state);
+
+// "this file is not a video", "this video is damaged at its end", ...; 0 for None.
+res::StringId ProblemText(media::FileProblem problem);
+
+// The line under an entry's title: "AVI · 640 × 480 · 0:12 · converted to MP4".
+QString EntryNote(const EntryCheck& check);
+
+// Whether the file is refused when it is added (it is no video at all).
+inline bool RefusedWhenAdded(const EntryCheck& check)
+{
+    return check.problem == media::FileProblem::NotVideo || check.problem == media::FileProblem::Empty;
+}
+
+} // namespace kestrune::wizard
