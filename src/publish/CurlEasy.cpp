@@ -117,13 +117,55 @@ CURLcode CurlEasy::Perform()
     return code;
 }
 
-std::string CurlEasy::ErrorText(CURLcode code) const
+namespace {
+
+res::StringId PlainWordsFor(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return res::IDS_PUB_NO_ANSWER;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SSH:
+        return res::IDS_PUB_CONNECTION_BROKE;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+        return res::IDS_PUB_NOT_REACHED;
+    case CURLE_SSL_CONNECT_ERROR:
+        return res::IDS_PUB_TLS_FAILED;
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_QUOTE_ERROR:
+        return res::IDS_PUB_WRITE_REFUSED;
+    case CURLE_REMOTE_DISK_FULL:
+        return res::IDS_PUB_DISK_FULL;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return res::IDS_PUB_NOT_ON_SERVER;
+    default:
+        return res::IDS_PUB_TRANSFER_FAILED;
+    }
+}
+
+} // namespace
+
+res::Message CurlEasy::ErrorMessage(CURLcode code, bool withReply) const
 {
     if (m_bodyTooLarge)
-        return "the server's file is larger than expected";
+        return {res::IDS_PUB_REMOTE_TOO_LARGE};
     if (m_readFailed)
-        return "the local file could not be read to its end";
-    return m_errorBuffer[0] ? std::string(m_errorBuffer) : std::string(curl_easy_strerror(code));
+        return {res::IDS_PUB_LOCAL_READ_CUT};
+    const std::string library = m_errorBuffer[0] ? std::string(m_errorBuffer) : std::string(curl_easy_strerror(code));
+    res::Message detail = withReply && !m_lastReply.empty()
+                              ? res::Message{res::IDS_PUB_ANSWER_WITH_REPLY, {library, m_lastReply}}
+                              : res::Message{res::IDS_PUB_ANSWER, {library}};
+    return {PlainWordsFor(code), {}, {std::move(detail)}};
 }
 
 long CurlEasy::OsError() const

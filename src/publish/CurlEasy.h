@@ -35,7 +35,10 @@ public:
     bool UploadMatches() const;
 
     CURLcode Perform();
-    std::string ErrorText(CURLcode code) const;
+    // The failure in plain words, with libcurl's own text (and the server's reply line,
+    // when withReply) kept as its reason: the user reads what went wrong in their
+    // language first, and the library's English words only as the detail.
+    res::Message ErrorMessage(CURLcode code, bool withReply = false) const;
     const std::string& LastReply() const { return m_lastReply; }
     long ResponseCode() const;
     // The system's error number of the last connect (0 when it did not fail there).

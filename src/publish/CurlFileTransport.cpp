@@ -128,7 +128,7 @@ RemoteStatus CurlFileTransport::Finish(CURLcode code)
     if (code == CURLE_OK)
         return RemoteStatus::Ok();
     RemoteStatus status;
-    status.message = {res::IDS_PUB_ANSWER, {m_easy.ErrorText(code)}};
+    status.message = m_easy.ErrorMessage(code);
     status.kind = KindOfFailure(code, m_easy.OsError());
     if (status.kind == RemoteStatus::Kind::Unreachable) {
         const std::string& host = m_destination.host;

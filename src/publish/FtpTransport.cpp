@@ -123,7 +123,7 @@ private:
     {
         const long reply = m_easy.ResponseCode();
         if (!m_easy.LastReply().empty() && reply >= 400)
-            status.message = {res::IDS_PUB_ANSWER_WITH_REPLY, {m_easy.ErrorText(code), m_easy.LastReply()}};
+            status.message = m_easy.ErrorMessage(code, true);
         if (status.kind == RemoteStatus::Kind::Cancelled)
             return;
         if (code == CURLE_USE_SSL_FAILED) {

@@ -121,7 +121,7 @@ private:
         const CURLcode code = m_easy.Perform();
         if (code != CURLE_OK) {
             RemoteStatus status;
-            status.message = {res::IDS_PUB_ANSWER, {m_easy.ErrorText(code)}};
+            status.message = m_easy.ErrorMessage(code);
             status.kind = KindOfFailure(code, m_easy.OsError());
             if (status.kind == RemoteStatus::Kind::Unreachable)
                 status.message = UnreachableMessage(

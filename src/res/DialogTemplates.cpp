@@ -142,7 +142,8 @@ constexpr std::array kPageSave{
                     "add videos to your menu or edit your title page later.",
                     150, 41, 172, 26},
     ControlTemplate{kNoControlId, K::StaticFrame, "", 150, 73, 216, 1, CS_SUNKEN},
-    ControlTemplate{ctl::save_project::kSave, K::PushButton, "Save Project", 150, 82, 58, 15, kButton},
+    // Wide enough for the German caption with air beside it.
+    ControlTemplate{ctl::save_project::kSave, K::PushButton, "Save Project", 150, 82, 66, 15, kButton},
 };
 
 // 130: the template chooser inside page 3; its window lays the two out when sized.
@@ -202,9 +203,10 @@ constexpr std::array kFerrolink{
     ControlTemplate{ctl::ferrolink::kProtocolLabel, K::Static, "Protocol:", 164, 54, 36, 8, CS_NONE},
     ControlTemplate{ctl::ferrolink::kProtocol, K::Static, "", 202, 52, 104, 12, CS_NONE},
     ControlTemplate{ctl::ferrolink::kHostLabel, K::Static, "Server:", 14, 70, 42, 8, CS_NONE},
-    ControlTemplate{ctl::ferrolink::kHost, K::Edit, "", 58, 68, 170, 12, kLineEdit},
-    ControlTemplate{ctl::ferrolink::kPortLabel, K::Static, "Port:", 234, 70, 24, 8, CS_NONE},
-    ControlTemplate{ctl::ferrolink::kPort, K::Edit, "", 262, 68, 44, 12, kLineEdit | CS_NUMBER},
+    ControlTemplate{ctl::ferrolink::kHost, K::Edit, "", 58, 68, 160, 12, kLineEdit},
+    // Room for the default port's placeholder, "990 (Standard)" too.
+    ControlTemplate{ctl::ferrolink::kPortLabel, K::Static, "Port:", 224, 70, 24, 8, CS_NONE},
+    ControlTemplate{ctl::ferrolink::kPort, K::Edit, "", 250, 68, 56, 12, kLineEdit | CS_NUMBER},
     ControlTemplate{ctl::ferrolink::kUserLabel, K::Static, "User:", 14, 86, 42, 8, CS_NONE},
     ControlTemplate{ctl::ferrolink::kUser, K::Edit, "", 58, 84, 100, 12, kLineEdit},
     ControlTemplate{ctl::ferrolink::kPasswordLabel, K::Static, "Password:", 164, 86, 36, 8, CS_NONE},

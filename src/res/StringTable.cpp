@@ -212,6 +212,16 @@ constexpr std::pair<int, std::string_view> kStrings[] = {
     {370, "Endpoint: the address of the S3 service (https://host:port); empty is Amazon's for the region."},
     {371, "Region: the region of the bucket; empty is us-east-1."},
     {372, "en"},
+    {373, "The server stopped answering"},
+    {374, "The connection to the server broke off"},
+    {375, "The server could not be reached"},
+    {376, "The encrypted connection to the server could not be set up"},
+    {377, "The server refused to store or change the file"},
+    {378, "The server has no room left for the file"},
+    {379, "The file or folder is not on the server"},
+    {380, "The transfer failed"},
+    {381, "The server's file is larger than expected."},
+    {382, "The local file could not be read to its end."},
 };
 
 } // namespace

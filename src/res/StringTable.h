@@ -203,6 +203,17 @@ enum StringId : int
     IDS_FERRO_HELP_REGION = 371,
     // The language of the texts, as a locale name ("de"): Qt's own texts follow it.
     IDS_LANGUAGE_LOCALE = 372,
+    // A failed transfer in plain words; the connection library's own text follows as the reason.
+    IDS_PUB_NO_ANSWER = 373,
+    IDS_PUB_CONNECTION_BROKE = 374,
+    IDS_PUB_NOT_REACHED = 375,
+    IDS_PUB_TLS_FAILED = 376,
+    IDS_PUB_WRITE_REFUSED = 377,
+    IDS_PUB_DISK_FULL = 378,
+    IDS_PUB_NOT_ON_SERVER = 379,
+    IDS_PUB_TRANSFER_FAILED = 380,
+    IDS_PUB_REMOTE_TOO_LARGE = 381,
+    IDS_PUB_LOCAL_READ_CUT = 382,
 };
 
 // The built-in text of a string id, or an empty view for an id the table lacks.

@@ -164,7 +164,8 @@ std::vector<std::string> DesignFilesForLayout(const std::string& templates, cons
     for (const std::string& file : ListSupportFiles(templates, name)) {
         const std::string lower = ToLowerAscii(file);
         // The wizard's pictures of the design: no page shows them.
-        if (lower.find(".page_tn.") != std::string::npos || lower.find(".page_prw.") != std::string::npos)
+        if (lower.find(".page_tn.") != std::string::npos || lower.find(".page_prw.") != std::string::npos ||
+            lower.find(".page_tn@2x.") != std::string::npos || lower.find(".page_prw@2x.") != std::string::npos)
             continue;
         if (EqualsIgnoringAsciiCase(file, name + kFavIconSuffix) || EqualsIgnoringAsciiCase(file, pageTemplate))
             continue;

@@ -1,6 +1,7 @@
 #include "site/TemplateCatalogue.h"
 #include "base/AsciiText.h"
 #include "base/FileKinds.h"
+#include "base/PathHelpers.h"
 
 #include "base/PathUtil.h"
 
@@ -160,6 +161,21 @@ std::string PreviewPathForThumbnail(const std::string& thumbnailPath)
     for (size_t pos = name.find("_tn."); pos != std::string::npos; pos = name.find("_tn.", pos + 5))
         name.replace(pos, 4, "_prw.");
     return FindFileNoCase(folder, name);
+}
+
+std::string DoubledPicturePath(const std::string& picturePath)
+{
+    const std::string folder = FolderPart(picturePath);
+    const std::string name = FileNamePart(picturePath);
+    const size_t dot = name.rfind('.');
+    if (name.empty() || dot == 0 || dot == std::string::npos)
+        return {};
+    for (const char* extension : {".jpg", ".png", ".gif"}) {
+        const std::string found = FindFileNoCase(folder, name.substr(0, dot) + "@2x" + extension);
+        if (!found.empty() && FileExists(found))
+            return found;
+    }
+    return {};
 }
 
 std::string EmbedTemplateForVideo(const std::string& videoPath)

@@ -62,6 +62,12 @@ std::string ThumbnailPathForTemplate(const std::string& name, const std::string&
 // back to the thumbnail when it does not load.
 std::string PreviewPathForThumbnail(const std::string& thumbnailPath);
 
+// The same picture drawn with twice the pixels each way, for screens that have them:
+// the name's text before its last "." with "@2x" and a picture extension (jpg, png,
+// gif, in that order) after it, found beside it without regard to case. Empty when
+// there is none; the caller then scales the picture itself.
+std::string DoubledPicturePath(const std::string& picturePath);
+
 // The shared embed template's file name chosen by the text after the path's last
 // ".": "swf" Flash, "gif" GIF, anything else (also no "." at all) Media Player.
 std::string EmbedTemplateForVideo(const std::string& videoPath);

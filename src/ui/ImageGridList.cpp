@@ -81,13 +81,21 @@ void ImageGridList::SetItemSize(int width, int height)
 
 bool ImageGridList::AddItem(const QString& path)
 {
+    return AddItem(path, QString());
+}
+
+bool ImageGridList::AddItem(const QString& path, const QString& sharpPath)
+{
     if (path.isEmpty())
         return false;
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull())
         return false;
-    m_items.push_back({path, std::move(image), QRect()});
+    QImage sharp;
+    if (!sharpPath.isEmpty())
+        sharp = QImageReader(sharpPath).read();
+    m_items.push_back({path, std::move(image), std::move(sharp), QRect()});
     RecalcLayout();
     viewport()->update();
     return true;
@@ -210,8 +218,10 @@ void ImageGridList::paintEvent(QPaintEvent*)
         const Item& item = m_items[static_cast<std::size_t>(i)];
         painter.setClipRect(client);
         const QRect d = FitPictureInCell(item.image.size(), r, cellSize);
+        // The cell is laid out by the 1x picture; the sharp one only fills it more finely.
+        const bool sharp = !item.sharp.isNull() && devicePixelRatioF() > 1.0;
         if (!d.isEmpty())
-            painter.drawImage(d, item.image);
+            painter.drawImage(d, sharp ? item.sharp : item.image);
         const QRect frame = r.adjusted(10, 10, -10, -10);
         const QColor colour = i == m_selected ? m_selectColor : m_frameColor;
         if (frame.width() > 0 && frame.height() > 0) {

@@ -44,6 +44,10 @@ public:
     // Appends the picture at `path`; false for an empty path or a file that is not a
     // picture (nothing is added).
     bool AddItem(const QString& path);
+    // The same with the picture at twice the pixels each way (sharpPath, may be empty or
+    // unreadable), drawn in the same place on screens with more than one device pixel
+    // to a pixel.
+    bool AddItem(const QString& path, const QString& sharpPath);
     // Empties the list and scrolls to the top; keeps the selected index (see GetCurSel).
     void RemoveAll();
     void RecalcLayout();
@@ -82,6 +86,7 @@ private:
     {
         QString path;
         QImage image;
+        QImage sharp;
         QRect rect;
     };
 

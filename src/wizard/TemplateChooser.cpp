@@ -64,7 +64,7 @@ void TemplateChooser::FillList()
     if (m_width <= 0)
         return;
     for (const std::string& thumbnail : ListTemplateThumbnails(m_templatesFolder, m_width))
-        m_list->AddItem(ToQ(thumbnail));
+        m_list->AddItem(ToQ(thumbnail), ToQ(DoubledPicturePath(thumbnail)));
 }
 
 void TemplateChooser::SelectItemByPath(const std::string& path)
@@ -125,15 +125,24 @@ void TemplateChooser::paintEvent(QPaintEvent* event)
     const std::string item = FromQ(m_list->GetItemPath(m_previewIndex));
     if (item.empty())
         return;
-    QImage picture = LoadPicture(PreviewPathForThumbnail(item));
-    if (picture.isNull())
+    std::string shown = PreviewPathForThumbnail(item);
+    QImage picture = LoadPicture(shown);
+    if (picture.isNull()) {
+        shown = item;
         picture = LoadPicture(item);
+    }
     if (picture.isNull() || picture.height() == 0)
         return;
     const QRect inner = area.adjusted(14, 14, -14, -14);
     if (inner.width() <= 0 || inner.height() <= 0)
         return;
+    // Placed by the 1x picture, drawn from the 2x one where the screen has the pixels.
     const QRect target = FitKeepingAspect(picture.size(), inner);
+    if (devicePixelRatioF() > 1.0) {
+        const QImage sharp = LoadPicture(DoubledPicturePath(shown));
+        if (!sharp.isNull())
+            picture = sharp;
+    }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, picture);
 }

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
@@ -26,6 +27,8 @@
 #include <map>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace kestrune;
 using namespace kestrune::ferrolink;
 using kestrune::publish::test::FilesUnder;
@@ -34,6 +37,8 @@ using kestrune::publish::test::SftpServer;
 using kestrune::publish::test::WriteFile;
 using kestrune::test::TempDir;
 namespace id = kestrune::res::ctl::ferrolink;
+
+const QString kGermanModule = QStringLiteral(KESTRUNE_BIN_DIR "/LanDEU/LDravellin.DLL");
 
 namespace {
 
@@ -595,6 +600,58 @@ private slots:
         const QString shown = prompter.texts.back();
         QVERIFY2(shown.contains(refused), qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral("publish record")), qPrintable(shown));
+    }
+
+    // Failures our own code describes reach the user in the module's language, plain
+    // words first; the connection library's English only follows them as the detail.
+    void failuresSpeakTheModulesLanguage_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("storeRefused");
+        QTest::newRow("English") << false << QStringLiteral("refused the connection")
+                                 << QStringLiteral("The server refused to store or change the file");
+        QTest::newRow("German") << true << QStringLiteral("hat die Verbindung abgewiesen")
+                                << QStringLiteral("Der Server hat das Speichern oder Ändern der Datei abgelehnt");
+    }
+    void failuresSpeakTheModulesLanguage()
+    {
+        QFETCH(bool, german);
+        QFETCH(QString, refused);
+        QFETCH(QString, storeRefused);
+        if (german)
+            QVERIFY(RegisterLanguageModule(kGermanModule));
+        const auto english = qScopeGuard([] { UnregisterLanguageModule(); });
+        SftpServer server;
+        QVERIFY(server.running());
+        TrustSftp(server);
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        MemoryStore store;
+        FerrolinkWindow w(site_, settings, prompter, store);
+
+        // Nothing listens on the port.
+        Control<QComboBox>(&w, id::kProtocol)->setCurrentIndex(0); // SFTP
+        Fill(w, id::kHost, QStringLiteral("127.0.0.1"));
+        Fill(w, id::kPort, QString::number(publish::test::FreePort()));
+        Fill(w, id::kUser, QStringLiteral("nobody"));
+        Click(w, id::kTest);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_TEST_FAILED));
+        QVERIFY2(prompter.texts.back().contains(refused), qPrintable(prompter.texts.back()));
+
+        // The server may not replace a file: the failure names it in plain words.
+        FillSftp(w, server, true);
+        PublishAndWait(w);
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_DONE));
+        WriteFile(site_.toStdString() + "/media/clip.mp4", std::string(100 * 1024, 'd'));
+        const std::string locked = server.storage("www") + "/media";
+        QCOMPARE(chmod(locked.c_str(), 0555), 0);
+        const auto unlock = qScopeGuard([&] { chmod(locked.c_str(), 0755); });
+        PublishAndWait(w);
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_FAILED));
+        const QString shown = prompter.texts.back();
+        QVERIFY2(shown.contains(QStringLiteral("media/clip.mp4: ") + storeRefused), qPrintable(shown));
     }
 
     // The real keyring store on a machine without a keyring service: it says so (the

@@ -38,6 +38,8 @@ public:
         WriteTemplate("blue_800_frameset.htm", "<frameset>");
         WriteTemplate("blue_800.page_tn.gif", "thumb");
         WriteTemplate("blue_800.page_prw.gif", "preview");
+        WriteTemplate("blue_800.page_tn@2x.jpg", "thumb at 2x");
+        WriteTemplate("blue_800.page_prw@2x.jpg", "preview at 2x");
         WriteTemplate("blue_800_style.css", "css");
         WriteTemplate("red_800_style.css", "not ours");
         WriteTemplate("mediaplayer_embed_videoframe.htm", "MP" + kEmbed);
@@ -87,6 +89,8 @@ TEST_F(SiteWriterTest, EmptyListKeepsHomeButtonAndRunsEveryOtherStep)
     // The wizard's pictures of the design: no page of the site shows them.
     EXPECT_FALSE(Exists(dest + "blue_800.page_tn.gif"));
     EXPECT_FALSE(Exists(dest + "blue_800.page_prw.gif"));
+    EXPECT_FALSE(Exists(dest + "blue_800.page_tn@2x.jpg"));
+    EXPECT_FALSE(Exists(dest + "blue_800.page_prw@2x.jpg"));
     EXPECT_FALSE(Exists(dest + "red_800_style.css"));
     EXPECT_FALSE(Exists(dest + "blue_800_frameset.htm"));
     EXPECT_TRUE(reporter.events.empty());

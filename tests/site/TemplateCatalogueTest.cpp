@@ -37,7 +37,7 @@ TEST(TemplateCatalogue, ListsThumbnailsOfOneWidthInNameOrder)
         {"only thumbnails of the width",
          {"Blue_800.PAGE_TN.GIF", "red_800.page_tn.jpg", "green_800.page_tn.jpeg", "grey_800.page_tn.bmp",
           "pink_800.page_tn.png", "blue_1024.page_tn.gif", "blue_800.page_tn.txt", "blue_800_sideframe.htm",
-          "blue_800.page_prw.gif", "folder_800.page_tn.gif/"},
+          "blue_800.page_prw.gif", "folder_800.page_tn.gif/", "Blue_800.page_tn@2x.jpg", "red_800.page_tn@2x.gif"},
          {"Blue_800.PAGE_TN.GIF", "green_800.page_tn.jpeg", "grey_800.page_tn.bmp", "pink_800.page_tn.png",
           "red_800.page_tn.jpg"}},
     };
@@ -110,6 +110,42 @@ TEST(TemplateCatalogue, PreviewPathForThumbnail)
     // Without a preview the lower-case name is proposed; the caller falls back to the thumbnail.
     EXPECT_EQ(PreviewPathForThumbnail(dir / "Red_800.page_tn.png"), dir / "red_800.page_prw.png");
     EXPECT_EQ(PreviewPathForThumbnail(dir / "a_tn._tn.gif"), dir / "a_prw._prw.gif");
+}
+
+TEST(TemplateCatalogue, DoubledPictureBesideTheOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> files;
+        std::string picture;
+        std::string doubled; // empty: none
+    };
+    const Case cases[] = {
+        {"thumbnail",
+         {"blue_800.page_tn.gif", "blue_800.page_tn@2x.jpg"},
+         "blue_800.page_tn.gif",
+         "blue_800.page_tn@2x.jpg"},
+        {"preview, capitals", {"Blue_800.PAGE_PRW@2X.JPG"}, "blue_800.page_prw.gif", "Blue_800.PAGE_PRW@2X.JPG"},
+        {"jpg before png before gif",
+         {"a.page_tn@2x.gif", "a.page_tn@2x.png", "a.page_tn@2x.jpg"},
+         "a.page_tn.gif",
+         "a.page_tn@2x.jpg"},
+        {"png when there is no jpg", {"a.page_tn@2x.gif", "a.page_tn@2x.png"}, "a.page_tn.gif", "a.page_tn@2x.png"},
+        {"none", {"blue_800.page_tn.gif", "blue_800.page_tn2x.jpg"}, "blue_800.page_tn.gif", ""},
+        {"a folder is no picture", {"blue_800.page_tn@2x.jpg/"}, "blue_800.page_tn.gif", ""},
+        {"no extension", {"blue@2x.jpg"}, "blue", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const std::string& file : c.files) {
+            if (file.back() == '/')
+                ::mkdir((dir / file.substr(0, file.size() - 1)).c_str(), 0755);
+            else
+                WriteFile(dir / file, "x");
+        }
+        EXPECT_EQ(DoubledPicturePath(dir / c.picture), c.doubled.empty() ? "" : dir / c.doubled) << c.name;
+    }
 }
 
 TEST(TemplateCatalogue, ThumbnailPathForTemplateUsesGif)

@@ -6,12 +6,14 @@
 #include "ui/BitmapButton.h"
 #include "ui/Colors.h"
 #include "ui/GradientDialog.h"
+#include "ui/ImageGridList.h"
 #include "ui/Resources.h"
 #include "ui/TabStrip.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -170,6 +172,41 @@ private slots:
             QVERIFY(image.save(shots + QStringLiteral("/button-%1-%2.png")
                                            .arg(enabled ? QStringLiteral("normal") : QStringLiteral("disabled"))
                                            .arg(ratio)));
+    }
+
+    // A grid picture with a sharper form is drawn from it wherever the screen has more
+    // than one device pixel to a pixel, in the place the 1x picture decides; at 1 the
+    // 1x picture stays.
+    void gridPicturesUseTheSharpFormOnDenseScreens()
+    {
+        QTemporaryDir dir;
+        QImage one(120, 90, QImage::Format_RGB32);
+        one.fill(QColor(200, 0, 0));
+        QImage two(240, 180, QImage::Format_RGB32);
+        two.fill(QColor(0, 0, 200));
+        const QString onePath = dir.filePath(QStringLiteral("demo.page_tn.png"));
+        const QString twoPath = dir.filePath(QStringLiteral("demo.page_tn@2x.png"));
+        QVERIFY(one.save(onePath) && two.save(twoPath));
+        ImageGridList list;
+        list.resize(400, 300);
+        list.SetItemSize(167, 135);
+        QVERIFY(list.AddItem(onePath, twoPath));
+        QVERIFY(list.AddItem(onePath, dir.filePath(QStringLiteral("missing@2x.png"))));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QImage shot = Grab(*list.viewport());
+        const qreal ratio = shot.devicePixelRatio();
+        for (int item = 0; item < 2; ++item) {
+            const QRect d = FitPictureInCell(one.size(), list.ItemRect(item), QSize(167, 135));
+            const QPoint centre(int(d.center().x() * ratio), int(d.center().y() * ratio));
+            const QColor expected = item == 0 && ratio > 1.0 ? QColor(0, 0, 200) : QColor(200, 0, 0);
+            QCOMPARE(QColor(shot.pixel(centre)), expected);
+            // Filled to the picture's own edges, at the same place for either form.
+            const QPoint inside(int(std::ceil(d.left() * ratio)) + 1, int(std::ceil(d.top() * ratio)) + 1);
+            QCOMPARE(QColor(shot.pixel(inside)), expected);
+            const QPoint outside(int(std::floor(d.left() * ratio)) - 2, centre.y());
+            QVERIFY(QColor(shot.pixel(outside)) != expected);
+        }
     }
 
     // At ratio 2 the tab's slant is a line as thick as its straight edges: each device

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTest>
@@ -35,6 +36,7 @@ struct RuntimeText
     int dialog;
     int control;
     res::StringId text;
+    const char* fill = nullptr; // the text's one %s, where it has one
 };
 const RuntimeText kRuntimeTexts[] = {
     {res::dlg::kCreateSitePage, res::ctl::create_site::kConvertVideos, res::IDS_CONVERT_VIDEOS},
@@ -52,6 +54,20 @@ const RuntimeText kRuntimeTexts[] = {
     {res::dlg::kFerrolink, res::ctl::ferrolink::kFieldHelp, res::IDS_FERRO_HELP_KEY},
     {res::dlg::kFerrolink, res::ctl::ferrolink::kFieldHelp, res::IDS_FERRO_HELP_ENDPOINT},
     {res::dlg::kFerrolink, res::ctl::ferrolink::kFieldHelp, res::IDS_FERRO_HELP_REGION},
+    // Ferrolink's placeholders, each in the field it stands in for every protocol.
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kName, res::IDS_FERRO_NAME_PLACEHOLDER},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kHost, res::IDS_FERRO_HOST_PLACEHOLDER},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kHost, res::IDS_FERRO_BUCKET_PLACEHOLDER},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kPort, res::IDS_FERRO_PORT_PLACEHOLDER, "990"},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kUser, res::IDS_FERRO_USER_PLACEHOLDER},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kUser, res::IDS_FERRO_KEY_ID_PLACEHOLDER},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kPassword, res::IDS_FERRO_PASSWORD_PLACEHOLDER},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kFolder, res::IDS_FERRO_FOLDER_PLACEHOLDER_SFTP},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kFolder, res::IDS_FERRO_FOLDER_PLACEHOLDER_FTP},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kFolder, res::IDS_FERRO_FOLDER_PLACEHOLDER_S3},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kKeyFile, res::IDS_FERRO_KEY_PLACEHOLDER},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kEndpoint, res::IDS_FERRO_ENDPOINT_PLACEHOLDER},
+    {res::dlg::kFerrolink, res::ctl::ferrolink::kRegion, res::IDS_FERRO_REGION_PLACEHOLDER},
 };
 
 QString Visible(QString text)
@@ -110,9 +126,18 @@ bool Measure(QWidget* w, int& needed, int& room, QString& text)
     }
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         text = Visible(button->text());
-        // A pixel of border and one of air on either side.
-        needed = metrics.horizontalAdvance(text) + 4;
+        // A pixel of border and three of air on either side: a caption that touches
+        // the border reads as cut even when every letter is there.
+        needed = metrics.horizontalAdvance(text) + 8;
         room = button->width();
+        return !text.isEmpty();
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        // An empty field's placeholder: elided, not wrapped, when it is too long. The
+        // frame and the field's own margins take four pixels a side.
+        text = edit->placeholderText();
+        needed = metrics.horizontalAdvance(text) + 8;
+        room = edit->width();
         return !text.isEmpty();
     }
     if (auto* group = qobject_cast<GroupFrame*>(w)) {
@@ -164,10 +189,14 @@ private slots:
                 if (r.dialog != t.id)
                     continue;
                 QWidget* control = FindControl(&dialog, r.control);
+                const QString shown =
+                    r.fill ? FormatResString(r.text, {QString::fromLatin1(r.fill)}) : LoadResString(r.text);
                 if (auto* button = qobject_cast<QAbstractButton*>(control))
-                    button->setText(LoadResString(r.text));
+                    button->setText(shown);
                 else if (auto* label = qobject_cast<QLabel*>(control))
-                    label->setText(LoadResString(r.text));
+                    label->setText(shown);
+                else if (auto* edit = qobject_cast<QLineEdit*>(control))
+                    edit->setPlaceholderText(shown);
                 int needed = 0, room = 0;
                 QString text;
                 if (control && Measure(control, needed, room, text) && needed > room)

@@ -222,6 +222,71 @@ private slots:
         }
     }
 
+    // The template chooser on a dense screen (run again at QT_SCALE_FACTOR 1.25 and 2):
+    // a shipped design's thumbnail and preview are drawn from their 2x pictures, so
+    // what shows is nearer the 2x art than the 1x art scaled up; at 1 the 1x art shows.
+    void templatePicturesAreSharp()
+    {
+        const std::string templates = KESTRUNE_BIN_DIR "/DravellinTemplates/";
+        const std::string thumbnail = ThumbnailPathForTemplate("aurora_1024", templates);
+        TemplateChooser chooser(templates, nullptr);
+        chooser.resize(720, 300);
+        chooser.ShowTemplatesForWidth(1024);
+        chooser.SelectItemByPath(thumbnail);
+        QCOMPARE(chooser.PreviewIndex(), 0);
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        const qreal ratio = chooser.devicePixelRatioF();
+        // Mean difference per channel between the shot's device pixels at `logical` and
+        // the art scaled to them.
+        auto differenceTo = [ratio](const QImage& shot, QRect logical, const QString& art) {
+            const QRect device(int(std::ceil(logical.x() * ratio)) + 1, int(std::ceil(logical.y() * ratio)) + 1,
+                               int(std::floor(logical.width() * ratio)) - 3,
+                               int(std::floor(logical.height() * ratio)) - 3);
+            const QImage seen = shot.copy(device).convertToFormat(QImage::Format_RGB32);
+            const QImage full = QImage(art).convertToFormat(QImage::Format_RGB32);
+            const QImage scaled =
+                full.scaled(QSize(int(std::round(logical.width() * ratio)), int(std::round(logical.height() * ratio))),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .copy(1, 1, device.width(), device.height());
+            double sum = 0;
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = 0; x < seen.width(); ++x) {
+                    const QRgb a = seen.pixel(x, y);
+                    const QRgb b = scaled.pixel(x, y);
+                    sum +=
+                        std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                }
+            return sum / (3.0 * seen.width() * seen.height());
+        };
+        const QString preview = QString::fromStdString(PreviewPathForThumbnail(thumbnail));
+        const QString sharpPreview = QString::fromStdString(DoubledPicturePath(preview.toStdString()));
+        const QString sharpThumbnail = QString::fromStdString(DoubledPicturePath(thumbnail));
+        QVERIFY2(!sharpPreview.isEmpty() && !sharpThumbnail.isEmpty(), "the shipped design has its 2x pictures");
+
+        const QImage shot = chooser.grab().toImage();
+        const QRect area = Ctl<QWidget>(&chooser, ctl::chooser::kPreview)->geometry();
+        const QRect shown = FitKeepingAspect(QSize(296, 222), area.adjusted(14, 14, -14, -14));
+        const double toSharp = differenceTo(shot, shown, sharpPreview);
+        const double toPlain = differenceTo(shot, shown, preview);
+        const QString said = QStringLiteral("preview at ratio %1: %2 from the 2x art, %3 from the 1x art")
+                                 .arg(ratio)
+                                 .arg(toSharp)
+                                 .arg(toPlain);
+        QVERIFY2(ratio > 1.0 ? toSharp < toPlain : toPlain < toSharp, qPrintable(said));
+
+        ImageGridList* list = chooser.List();
+        const QImage cells = list->viewport()->grab().toImage();
+        const QRect cell = FitPictureInCell(QSize(120, 90), list->ItemRect(0), QSize(167, 135));
+        const double cellToSharp = differenceTo(cells, cell, sharpThumbnail);
+        const double cellToPlain = differenceTo(cells, cell, QString::fromStdString(thumbnail));
+        QVERIFY2(ratio > 1.0 ? cellToSharp < cellToPlain : cellToPlain < cellToSharp,
+                 qPrintable(QStringLiteral("thumbnail at ratio %1: %2 from the 2x art, %3 from the 1x art")
+                                .arg(ratio)
+                                .arg(cellToSharp)
+                                .arg(cellToPlain)));
+    }
+
     // Qt's scaling off and the fonts at 120 dpi (run so by test_wizard_120dpi): the
     // frame shrinks with its pages, without an empty band beside them, and the page
     // keeps its 96-dpi size to within the cut toward zero.
