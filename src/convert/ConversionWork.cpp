@@ -14,13 +14,17 @@
 namespace kestrune {
 namespace {
 
-// Measured on bench/convert's clips on a 2-core machine (x264 "veryfast", the web-size
-// filters, AAC), in nanoseconds of the whole machine: about 25 ns of one core per
-// picture element of the copy (20 for 1080p, 34 for grainy 640 x 480) and 50 to 65 ns
-// per byte of the source decoded (MPEG-4, H.264); a stream copy reads and writes each
-// byte once, about two bytes copied.
-constexpr double kPerPixel = 12.5;
-constexpr double kPerSourceByte = 27.0;
+// Measured on bench/convert's clips, each converted alone on one core (x264 "veryfast",
+// the web-size filters, AAC), in nanoseconds of one core: a picture costs about 550 ns
+// times its number of picture elements to the power 0.75 (7 ms at 640 x 480, 29 ms at
+// 1920 x 1080: a larger picture of the same scene has more flat area per block), within
+// 10 % for MPEG-4 and WMV at 480 x 360 and 640 x 480 and H.264 at 1080p and 24 Mb/s.
+// The bytes of the source added little that the pictures did not already say (a
+// decoder's share); the old weight of 27 per byte made high-bitrate files look a third
+// longer than they took. A stream copy reads and writes each byte once, about two
+// bytes copied.
+constexpr double kPerPictureScale = 550.0;
+constexpr double kPictureExponent = 0.75;
 constexpr double kPerCopiedByte = 2.0;
 // Where the length is unknown: pictures per second, and the bytes a picture of this
 // many elements takes in an old camera's or encoder's file (about 0.2 bits each).
@@ -28,8 +32,9 @@ constexpr double kFramesPerSecond = 25.0;
 constexpr double kBytesPerPixel = 0.025;
 // A picture nobody could measure, for files whose header is not read.
 constexpr double kUnknownPixels = 640.0 * 480.0;
-// Starting ffmpeg and opening the file: the least a copy costs.
-constexpr double kLeastWork = 50e6;
+// Starting ffmpeg, opening the file and filling the encoder's pipeline: what every run
+// costs on top (about 50 ms of a core).
+constexpr double kStartWork = 50e6;
 
 // The first bytes of a file where its old headers are looked for: the AVI main header
 // comes first, ASF's file properties object early in its header.
@@ -138,17 +143,17 @@ SourceFacts ReadSourceFacts(const std::string& path)
 std::uint64_t ConversionWork(const SourceFacts& facts, CopyMethod method)
 {
     const double bytes = static_cast<double>(facts.bytes);
-    double work = 0;
+    double work = kStartWork;
     if (method == CopyMethod::MoveIndexToFront) {
-        work = bytes * kPerCopiedByte;
+        work += bytes * kPerCopiedByte;
     } else {
         const double pixels =
             facts.width > 0 && facts.height > 0 ? static_cast<double>(facts.width) * facts.height : kUnknownPixels;
         const double frames =
             facts.durationSeconds > 0 ? facts.durationSeconds * kFramesPerSecond : bytes / (pixels * kBytesPerPixel);
-        work = frames * pixels * kPerPixel + bytes * kPerSourceByte;
+        work += frames * std::pow(pixels, kPictureExponent) * kPerPictureScale;
     }
-    return static_cast<std::uint64_t>(std::min(std::max(work, kLeastWork), 1e18));
+    return static_cast<std::uint64_t>(std::min(work, 1e18));
 }
 
 } // namespace kestrune

@@ -1,7 +1,7 @@
 #pragma once
 // What making a playable copy costs, judged from the source's header before it starts:
 // the conversions that take longest are started first, and a run's time left weighs
-// each one by it. One unit is about a nanosecond of the machine's work, so that a
+// each one by it. One unit is about a nanosecond of one core's work, so that a
 // conversion weighs against a byte copied (a byte copies in about that).
 
 #include "convert/PlayableCopies.h"
@@ -32,10 +32,10 @@ SourceFacts ReadSourceFacts(const std::string& path);
 // file; 0 for anything else or a header that does not hold together.
 double ReadOldHeaderLength(std::span<const std::byte> head);
 
-// The work of one copy made by method: an encoding weighs its pictures (their size
-// times their number, the number from the length where the header gives one, from the
-// file's size otherwise) and the decoding of its bytes; a copy of the streams only the
-// bytes it reads and writes.
+// The work of one copy made by method: an encoding weighs its pictures (by their size
+// and their number, the number from the length where the header gives one, from the
+// file's size otherwise); a copy of the streams the bytes it reads and writes; both
+// the start of an ffmpeg run.
 std::uint64_t ConversionWork(const SourceFacts& facts, CopyMethod method);
 
 } // namespace kestrune

@@ -97,10 +97,12 @@ void AddBrowserStreams(Arguments& args)
     Append(args, {"-map", "0:v:0", "-map", "0:a:0?", "-map_metadata", "-1", "-map_chapters", "-1", "-sn", "-dn"});
 }
 
-// An MP4 with its index in front, progress reported on standard output.
+// An MP4 with its index in front, progress reported on standard output four times a
+// second (ffmpeg's half second made the time left of a short build jump).
 void AddPlayableOutput(Arguments& args, const std::string& output)
 {
-    Append(args, {"-movflags", "+faststart", "-progress", "pipe:1", "-f", "mp4", FileUrl(output)});
+    Append(args,
+           {"-movflags", "+faststart", "-stats_period", "0.25", "-progress", "pipe:1", "-f", "mp4", FileUrl(output)});
 }
 
 } // namespace
@@ -130,10 +132,13 @@ std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const st
         Append(args, {"-vf", filter});
     } else {
         // One decode and one scaling for both: the picture is split after the filters,
-        // and the poster's branch keeps the first picture from posterAt on.
+        // and the poster's branch keeps the first picture from posterAt on. The trim
+        // ends that branch after it: without it every later picture went on through
+        // the branch's conversion to the JPEG's full range only to be thrown away
+        // (a tenth more processor time on a 1080p clip).
         Append(args, {"-filter_complex",
                       "[0:v:0]" + filter + ",split[copy][poster];[poster]select='gte(t," +
-                          Number(std::max(0.0, posterAt)) + ")'[still]",
+                          Number(std::max(0.0, posterAt)) + ")',trim=end_frame=1[still]",
                       "-map", "[copy]", "-map", "0:a:0?", "-map_metadata", "-1", "-map_chapters", "-1", "-sn", "-dn"});
     }
     // Old files often carry odd or missing frame rates: keep each frame's own time

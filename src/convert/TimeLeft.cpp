@@ -22,7 +22,9 @@ std::optional<double> TimeLeftEstimate::Update(std::uint64_t workDone, std::uint
         return std::nullopt;
     const double elapsed = std::chrono::duration<double>(now - m_start).count();
     const double moved = static_cast<double>(done - std::min(m_startDone, done));
-    if (elapsed < 1 || moved < 0.02 * static_cast<double>(total))
+    // ffmpeg reports four times a second: two reports make a pace, and a build of a few
+    // seconds gets its estimate while most of it is still ahead.
+    if (elapsed < 0.5 || moved < 0.02 * static_cast<double>(total))
         return std::nullopt;
     return static_cast<double>(total - done) * elapsed / moved;
 }

@@ -17,7 +17,7 @@ public:
     // One progress report: the run's work done and in all (a conversion judged by its
     // pictures, a copy by its bytes) and the bytes copied of those in all. total 0
     // stands for a run that measures bytes only. The seconds left, or nothing while
-    // too little has moved to tell a pace (under a second or 2 % of the work since the
+    // too little has moved to tell a pace (under half a second or 2 % of the work since the
     // pace began) and once all is done.
     std::optional<double> Update(std::uint64_t workDone, std::uint64_t workTotal, std::uint64_t bytesDone,
                                  std::uint64_t bytesTotal, Clock::time_point now);

@@ -313,7 +313,8 @@ TEST(ConversionWork, GrowsWithPicturesAndBytesAndCopiesWeighLittle)
     const std::uint64_t base = ConversionWork(clip, CopyMethod::Encode);
     EXPECT_GT(with([](SourceFacts& f) { f.durationSeconds = 60; }), base);
     EXPECT_GT(with([](SourceFacts& f) { f.width = 1920, f.height = 1080; }), base);
-    EXPECT_GT(with([](SourceFacts& f) { f.bytes *= 4; }), base);
+    // With the length known the pictures say it: a high bitrate is no longer work.
+    EXPECT_EQ(with([](SourceFacts& f) { f.bytes *= 4; }), base);
     // No length: judged from the bytes, still more for more bytes.
     EXPECT_LT(with([](SourceFacts& f) { f.durationSeconds = 0; }),
               with([](SourceFacts& f) { f.durationSeconds = 0, f.bytes *= 2; }));

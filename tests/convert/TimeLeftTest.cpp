@@ -35,10 +35,13 @@ TEST(TimeLeftEstimate, PaceSinceTheWorkBeganToMove)
           {5.5, 210, 1000, 200, 200, std::nullopt}, // the clock starts here
           {6.5, 260, 1000, 200, 200, 740 * 1.0 / 50},
           {15.5, 600, 1000, 200, 200, 400 * 10.0 / 390}}},
-        {"under one second or 2 % moved says nothing",
+        {"under half a second says nothing",
          {{1.0, 201, 10000, 200, 200, std::nullopt},
-          {1.9, 350, 10000, 200, 200, std::nullopt}, // 0.9 s
-          {3.0, 390, 10000, 200, 200, std::nullopt}, // 1.89 % of the work
+          {1.4, 600, 10000, 200, 200, std::nullopt}, // 0.4 s
+          {1.6, 700, 10000, 200, 200, 9300 * 0.6 / 499}}},
+        {"under 2 % of the work moved says nothing",
+         {{1.0, 201, 10000, 200, 200, std::nullopt},
+          {3.0, 390, 10000, 200, 200, std::nullopt}, // 1.89 %
           {4.0, 401, 10000, 200, 200, 9599 * 3.0 / 200}}},
         {"a run of copies only: bytes are the work",
          {{0.5, 0, 0, 10, 1000, std::nullopt},
