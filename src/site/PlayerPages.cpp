@@ -138,19 +138,35 @@ bool WaitForPlayableCopies(SiteContext& ctx, const std::vector<PlayerPage>& pend
         if (Cancelled(ctx))
             return StopCancelled(ctx);
         const std::vector<PlayableStatus> status = ctx.playable->Status();
-        CopyProgress step;
-        step.step = BuildStep::Convert;
+        // The step names what the time goes to: the videos being encoded, else those
+        // whose streams are only copied with the index moved first, else the posters.
+        enum Group
+        {
+            kEncoding,
+            kQuick,
+            kPosters,
+            kGroups
+        };
+        std::vector<const PlayerPage*> groups[kGroups];
         for (const PlayerPage& page : pending) {
             if (page.request >= status.size())
                 continue;
             const PlayableStatus& s = status[page.request];
-            if (s.step != PlayableStep::Converting && s.step != PlayableStep::Poster)
-                continue;
-            if (step.file.empty() && s.step == PlayableStep::Poster)
-                step.step = BuildStep::Poster;
-            step.quickCopy = (step.file.empty() || step.quickCopy) && page.method == CopyMethod::MoveIndexToFront;
-            step.file += (step.file.empty() ? "" : ", ") + page.copyName;
-            step.videos.push_back(page.index);
+            if (s.step == PlayableStep::Poster)
+                groups[kPosters].push_back(&page);
+            else if (s.step == PlayableStep::Converting)
+                groups[page.method == CopyMethod::MoveIndexToFront ? kQuick : kEncoding].push_back(&page);
+        }
+        CopyProgress step;
+        step.step = BuildStep::Convert;
+        int named = kEncoding;
+        while (named < kPosters && groups[named].empty())
+            ++named;
+        step.step = named == kPosters ? BuildStep::Poster : BuildStep::Convert;
+        step.quickCopy = named == kQuick;
+        for (const PlayerPage* page : groups[named]) {
+            step.file += (step.file.empty() ? "" : ", ") + page->copyName;
+            step.videos.push_back(page->index);
         }
         step.bytesDone = ctx.bytesDone;
         step.bytesTotal = std::max(ctx.bytesTotal, ctx.bytesDone);

@@ -21,6 +21,12 @@
 #include "wizard/BuildHelpers.h"
 
 namespace kestrune {
+namespace {
+
+// Lines of the label that says what is being done.
+constexpr int kFileLines = 2;
+
+} // namespace
 
 QString FormatBytes(std::uint64_t bytes)
 {
@@ -43,12 +49,14 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent)
                    ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
     auto* layout = new QVBoxLayout(this);
     m_file = new QLabel(this);
-    m_file->setMinimumWidth(360);
+    // A fixed width, so that the window keeps its size whatever the names are; wide
+    // enough for a sentence and a title or two in the font in use.
+    m_file->setFixedWidth(std::max(360, 56 * m_file->fontMetrics().averageCharWidth()));
     // Two lines for what is being done: long titles wrap, and several are shortened in
     // their middle (ShownNames) rather than cut at the window's edge.
     m_file->setWordWrap(true);
     m_file->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_file->setMinimumHeight(2 * m_file->fontMetrics().lineSpacing());
+    m_file->setFixedHeight(kFileLines * m_file->fontMetrics().lineSpacing());
     m_bytes = new QLabel(this);
     m_timeLeft = new QLabel(this);
     m_bar = new QProgressBar(this);
@@ -88,13 +96,19 @@ void ProgressWindow::SetStep(const CopyProgress& step, const QStringList& titles
             id = several ? res::IDS_TAKING_POSTERS : res::IDS_TAKING_POSTER;
             break;
         }
-        // The sentence in two lines at most: the names give way in their middle.
+        // The sentence in two lines at most, as the label wraps it: the names give way
+        // in their middle, and the words around them stay whole.
         const QFontMetrics metrics(m_file->font());
-        const int width = std::max(m_file->width(), m_file->minimumWidth());
-        const int room =
-            std::max(width / 2, 2 * width - metrics.horizontalAdvance(FormatResString(id, QString())) - 24);
-        const QString shown = metrics.elidedText(names.join(QStringLiteral(", ")), Qt::ElideMiddle, room);
-        m_file->setText(FormatResString(id, shown));
+        const int width = m_file->width();
+        const auto fits = [&](const QString& text) {
+            return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() <=
+                   kFileLines * metrics.lineSpacing();
+        };
+        const QString all = names.join(QStringLiteral(", "));
+        QString text = FormatResString(id, all);
+        for (int room = metrics.horizontalAdvance(all); !fits(text) && room > 0; room -= std::max(8, room / 8))
+            text = FormatResString(id, metrics.elidedText(all, Qt::ElideMiddle, room));
+        m_file->setText(text);
         m_file->setToolTip(names.join(QLatin1Char('\n')));
     }
     // What the bar measures: the videos, conversions included; plain bytes only for a

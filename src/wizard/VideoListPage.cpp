@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
@@ -49,6 +50,20 @@ std::string TitleOf(const QString& path)
     return FromQ(QFileInfo(path).completeBaseName());
 }
 
+// The line under a title in width pixels: what the site will do is its last part and
+// matters most, so the parts before it (kind, size, length) give way first, whole.
+QString FittedNote(const QString& note, const QFontMetrics& metrics, int width)
+{
+    static const QString kSeparator = QStringLiteral(" \u00B7 ");
+    QStringList parts = note.split(kSeparator);
+    QString text = note;
+    while (parts.size() > 1 && metrics.horizontalAdvance(text) > width) {
+        parts.removeFirst();
+        text = parts.join(kSeparator);
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 // Two lines per entry: the title, and below it in a quieter colour what the check found,
 // shortened in its middle when the list is narrow.
 class EntryDelegate final : public QStyledItemDelegate
@@ -87,17 +102,22 @@ public:
         const QRect first(text.left(), text.top() + (text.height() - 2 * line) / 2, text.width(), line);
         painter->drawText(first, Qt::AlignLeft | Qt::AlignVCenter,
                           option.fontMetrics.elidedText(title, Qt::ElideRight, first.width()));
-        if (!selected) {
-            // Half way between the text and the background: readable, and still second.
+        const auto state = static_cast<wizard::EntryState>(index.data(kStateRole).toInt());
+        const bool problem = state == wizard::EntryState::NotVideo || state == wizard::EntryState::Damaged ||
+                             state == wizard::EntryState::Missing || state == wizard::EntryState::Unreadable;
+        if (!selected && problem) {
+            // What will not play stands out: a dark red that reads at 6:1 on white.
+            painter->setPen(QColor(0xA8, 0x1C, 0x1C));
+        } else if (!selected) {
+            // A quarter of the way from the text to the background: readable, and still second.
             const QColor fore = option.palette.color(group, QPalette::Text);
             const QColor back = option.palette.color(group, QPalette::Base);
             painter->setPen(QColor((fore.red() * 3 + back.red()) / 4, (fore.green() * 3 + back.green()) / 4,
                                    (fore.blue() * 3 + back.blue()) / 4));
         }
         const QRect second = first.translated(0, line);
-        painter->drawText(
-            second, Qt::AlignLeft | Qt::AlignVCenter,
-            option.fontMetrics.elidedText(index.data(kNoteRole).toString(), Qt::ElideMiddle, second.width()));
+        painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
+                          FittedNote(index.data(kNoteRole).toString(), option.fontMetrics, second.width()));
         painter->restore();
     }
 };
@@ -147,9 +167,11 @@ void VideoListPage::updateData(bool fromControls)
             videos.push_back({GetVideoFile(i), GetVideoTitle(i)});
         return;
     }
-    Ctl<QListWidget>(ids::kList)->clear();
+    auto* list = Ctl<QListWidget>(ids::kList);
+    list->clear();
     for (const VideoEntry& v : m_project.Videos())
-        AppendItem(v.VideoFile, v.VideoTitle);
+        AppendItem(v.VideoFile, v.VideoTitle, 0, false);
+    SelectLast();
     UpdateButtons();
 }
 
@@ -159,16 +181,26 @@ void VideoListPage::ClearVideos()
     UpdateButtons();
 }
 
-bool VideoListPage::AppendItem(const std::string& file, const std::string& title, int batch)
+bool VideoListPage::AppendItem(const std::string& file, const std::string& title, int batch, bool select)
 {
     auto* list = Ctl<QListWidget>(ids::kList);
     auto* item = new QListWidgetItem(ToQ(title));
     item->setData(kFileDataRole, ToQ(file));
     item->setData(kBatchRole, batch);
     list->addItem(item);
-    list->setCurrentItem(item);
+    if (select)
+        list->setCurrentItem(item);
     StartCheck(item);
     return true;
+}
+
+void VideoListPage::SelectLast()
+{
+    // Selecting each of many new entries in turn scrolls the list each time, which made
+    // adding a few hundred files take a noticeable moment; the last one is what counts.
+    auto* list = Ctl<QListWidget>(ids::kList);
+    if (list->count() > 0)
+        list->setCurrentRow(list->count() - 1);
 }
 
 void VideoListPage::StartCheck(QListWidgetItem* item)
@@ -200,10 +232,16 @@ void VideoListPage::StartCheck(QListWidgetItem* item)
 void VideoListPage::OnChecked(quint64 serial, const wizard::EntryCheck& check)
 {
     auto* list = Ctl<QListWidget>(ids::kList);
+    // The results come back about in the order the checks started: the search starts
+    // after the entry found last, so that a long list is not walked for each of them.
     QListWidgetItem* item = nullptr;
-    for (int i = 0; i < list->count() && !item; ++i) {
-        if (list->item(i)->data(kSerialRole).toULongLong() == serial)
-            item = list->item(i);
+    const int count = list->count();
+    for (int n = 0; n < count && !item; ++n) {
+        const int row = (m_foundRow + 1 + n) % count;
+        if (list->item(row)->data(kSerialRole).toULongLong() == serial) {
+            item = list->item(row);
+            m_foundRow = row;
+        }
     }
     if (!item)
         return; // removed or checked again meanwhile
@@ -373,8 +411,9 @@ void VideoListPage::AddDroppedFiles(const QList<QUrl>& urls)
             refused << (path.isEmpty() ? url.toDisplayString() : QDir::toNativeSeparators(path));
             continue;
         }
-        AppendItem(MakeSeparatorsNative(FromQ(path)), TitleOf(path), batch);
+        AppendItem(MakeSeparatorsNative(FromQ(path)), TitleOf(path), batch, false);
     }
+    SelectLast();
     UpdateButtons();
     if (!refused.isEmpty())
         m_prompter.Message(this, res::IDS_NOT_VIDEO_FILES,
@@ -386,7 +425,8 @@ void VideoListPage::AddPickedFiles(const std::vector<std::string>& files)
 {
     const int batch = NewBatch();
     for (const std::string& file : files)
-        AppendItem(MakeSeparatorsNative(file), TitleOf(ToQ(file)), batch);
+        AppendItem(MakeSeparatorsNative(file), TitleOf(ToQ(file)), batch, false);
+    SelectLast();
     UpdateButtons();
 }
 

@@ -70,7 +70,9 @@ protected:
 private:
     // Appends one item holding file as it is given and starts its check; batch names
     // the addition it belongs to (0: an opened project's, never refused).
-    bool AppendItem(const std::string& file, const std::string& title, int batch = 0);
+    bool AppendItem(const std::string& file, const std::string& title, int batch = 0, bool select = true);
+    // Makes the last entry the selected one (after several were appended unselected).
+    void SelectLast();
     void StartCheck(QListWidgetItem* item);
     void OnChecked(quint64 serial, const wizard::EntryCheck& check);
     // A new addition: the files it refuses are named in one message once all are checked.
@@ -91,6 +93,7 @@ private:
     QThreadPool m_checks;
     quint64 m_nextSerial = 0;
     int m_checksRunning = 0;
+    int m_foundRow = -1; // where the last check's entry was found
     int m_nextBatch = 0;
     QHash<int, Batch> m_batches;
 };

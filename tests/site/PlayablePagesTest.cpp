@@ -6,6 +6,7 @@
 #include "convert/PlayableCopies.h"
 #include "site/SiteWriter.h"
 
+#include "../media/ModernFixtures.h"
 #include "FakeMaker.h"
 #include "SiteTestSupport.h"
 #include "project/Project.h"
@@ -229,6 +230,61 @@ TEST_F(PlayablePagesTest, ProgressCountsTheConversionsIntoTheWholeRun)
     }
     EXPECT_EQ(reporter.steps.back().workDone, reporter.steps.back().workTotal);
     EXPECT_GT(reporter.steps.back().workTotal, reporter.steps.back().bytesTotal) << "the conversion has a weight";
+}
+
+// While conversions run, the step names what the time goes to: the videos being encoded
+// (not a quick copy beside them, which would make the whole step read "Preparing"), and
+// the quick copies only when nothing is encoded. Each video by its place in the list.
+TEST_F(PlayablePagesTest, AConversionStepNamesTheEncodingsBeforeTheQuickCopies)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<FakeMaker::Answer> answers; // the AVI's, then the MP4's
+        std::vector<int> videos;
+        bool quick;
+    };
+    const Row rows[] = {
+        {"an encoding beside a quick copy", {FakeMaker::Answer::Never, FakeMaker::Answer::Never}, {0}, false},
+        {"the quick copy alone", {FakeMaker::Answer::Done, FakeMaker::Answer::Never}, {1}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        FakeMaker rowMaker;
+        rowMaker.answers = r.answers;
+        RecordingReporter rowReporter;
+        SiteContext rowCtx = ctx;
+        rowCtx.playable = &rowMaker;
+        rowCtx.reporter = &rowReporter;
+        Project rowProject = project;
+        rowProject.AddVideo(Source("a.avi"), "A");
+        // An MP4 whose index follows its data: its streams are only copied, index first.
+        const Blob mp4 = Concat({Ftyp(), Mdat(), Moov({VideoTrak(640, 360)})});
+        WriteFile(sources + "b.mp4", std::string(reinterpret_cast<const char*>(mp4.data()), mp4.size()));
+        rowProject.AddVideo(sources + "b.mp4", "B");
+        std::atomic<bool> cancel{false};
+        rowCtx.cancel = &cancel;
+        std::thread canceller([&] {
+            while (rowMaker.Status().size() < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // A few rounds of the writer's waiting, each of which reports a step.
+            std::this_thread::sleep_for(std::chrono::milliseconds(350));
+            cancel = true;
+        });
+        EXPECT_FALSE(BuildSite(rowProject, dest + r.name + "/", rowCtx));
+        canceller.join();
+        ASSERT_EQ(rowMaker.requests.size(), 2u);
+        ASSERT_EQ(rowMaker.requests[1].method, CopyMethod::MoveIndexToFront) << "the MP4 is a quick copy";
+        int named = 0;
+        for (const CopyProgress& step : rowReporter.steps) {
+            if (step.step != BuildStep::Convert || step.videos.empty())
+                continue;
+            ++named;
+            EXPECT_EQ(step.videos, r.videos);
+            EXPECT_EQ(step.quickCopy, r.quick);
+        }
+        EXPECT_GT(named, 0);
+    }
 }
 
 } // namespace

@@ -271,7 +271,8 @@ private slots:
             QCOMPARE(window->CountText(), QStringLiteral("1 of 2 videos done"));
         }
 
-        // Many long titles stay within two lines, shortened in their middle.
+        // Many long titles stay within the label's two lines as it wraps them, shortened
+        // in their middle; the sentence around them stays whole.
         FakePrompter prompter;
         QWidget owner;
         WizardReporter reporter(prompter, &owner);
@@ -287,10 +288,13 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("Converting The long summer")) &&
                      text.contains(QStringLiteral("part 8")),
                  qPrintable(text));
-        QVERIFY2(text.contains(QChar(0x2026)), qPrintable(text));
-        const int width = reporter.GetProgressWindow()->findChildren<QLabel*>().front()->width();
-        QVERIFY2(QFontMetrics(reporter.GetProgressWindow()->font()).horizontalAdvance(text) <= 2 * width,
-                 qPrintable(text));
+        QVERIFY2(text.contains(QChar(0x2026)) && text.endsWith(QStringLiteral(" for web browsers")), qPrintable(text));
+        QLabel* label = reporter.GetProgressWindow()->findChildren<QLabel*>().front();
+        QCOMPARE(label->text(), text);
+        const QFontMetrics metrics(label->font());
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, text);
+        QVERIFY2(wrapped.height() <= 2 * metrics.lineSpacing(), qPrintable(text));
+        QVERIFY2(label->height() >= wrapped.height(), qPrintable(text));
     }
 
     // The progress window opens once the site is being written: never behind the
@@ -307,7 +311,7 @@ private slots:
             Ctl<QLineEdit>(frame->GetCreateSitePage(), ctl::create_site::kFolder)->setText(site);
             Ctl<QRadioButton>(frame->GetCreateSitePage(), ctl::create_site::kLayoutFrames)->setChecked(true);
             int windowsDuringQuestion = -1;
-            prompter.onMessage = [&](const test::ShownMessage&) {
+            prompter.onMessage = [&](const test::ShownMessage&, MessageButtons) {
                 windowsDuringQuestion = 0;
                 for (QWidget* w : QApplication::topLevelWidgets())
                     windowsDuringQuestion += qobject_cast<ProgressWindow*>(w) && w->isVisible();

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         longestPauseMs = std::max(longestPauseMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
         if (!page.ChecksPending())
-            QApplication::quit();
+            QApplication::exit(0); // not quit(): the page takes no close event
     });
     tick.start(1);
     QApplication::exec();

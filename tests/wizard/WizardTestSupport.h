@@ -43,14 +43,19 @@ public:
     int dimensionQuestions = 0;
     bool answerDimensionsByHandler = false;
     // Called as each message is shown, before it is answered.
-    std::function<void(const ShownMessage&)> onMessage;
+    std::function<void(const ShownMessage&, MessageButtons)> onMessage;
 
-    MessageAnswer Message(QWidget*, res::StringId stringId, const QString& text, BoxIcon icon,
+    MessageAnswer Message(QWidget* owner, res::StringId stringId, const QString& text, BoxIcon icon,
                           MessageButtons buttons) override
     {
-        messages.push_back({stringId, text, icon});
+        return MessageWithDetails(owner, stringId, text, {}, icon, buttons);
+    }
+    MessageAnswer MessageWithDetails(QWidget*, res::StringId stringId, const QString& text, const QString& details,
+                                     BoxIcon icon, MessageButtons buttons) override
+    {
+        messages.push_back({stringId, text, icon, details});
         if (onMessage)
-            onMessage(messages.back());
+            onMessage(messages.back(), buttons);
         if (buttons == MessageButtons::Ok)
             return MessageAnswer::Ok;
         if (yesNoAnswers.empty())
@@ -58,13 +63,6 @@ public:
         const MessageAnswer a = yesNoAnswers.front();
         yesNoAnswers.pop_front();
         return a;
-    }
-    MessageAnswer MessageWithDetails(QWidget* owner, res::StringId stringId, const QString& text,
-                                     const QString& details, BoxIcon icon, MessageButtons buttons) override
-    {
-        const MessageAnswer answer = Message(owner, stringId, text, icon, buttons);
-        messages.back().details = details;
-        return answer;
     }
     QString next()
     {
