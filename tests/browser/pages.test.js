@@ -1,9 +1,9 @@
 'use strict';
 // Sites in the page layout, as phones and computers show them, for every design: no
-// sideways scrolling, menu entries large enough to read and tap on a phone, each
-// player (a landscape and an upright clip larger than a phone) inside the window with
-// its controls, playing, fullscreen allowed; in the frames layout each player inside
-// its frame. axe-core finds no critical, serious or moderate fault in the pages (no
+// sideways scrolling, menu entries large enough to read and tap on a phone (the page's
+// own entry in view), each player (a landscape and an upright clip larger than a phone)
+// inside the window with its controls, playing, fullscreen allowed; in the frames
+// layout each player inside its frame. axe-core finds no critical, serious or moderate fault in the pages (no
 // critical or serious one in the frames), and the Nu HTML checker no error. A camera
 // clip gets a web-sized copy and a small browser-ready one none; an SRT beside a clip
 // shows as a text track with its cues.
@@ -40,10 +40,12 @@ const FRAME_WINDOWS = [
     { width: 1280, height: 800 },
 ];
 
-// Larger than a phone either way round, so that every window must scale them down.
+// Larger than a phone either way round, so that every window must scale them down. The
+// phone's clip is a MOV, as phones write them: it gets a copy, and its page the link to
+// the original.
 const CLIPS = [
     { name: 'harbour wide.mp4', width: 1280, height: 720, title: 'Harbour from the pier' },
-    { name: 'upright.mp4', width: 720, height: 1280, title: 'Filmed on a phone' },
+    { name: 'upright.mov', width: 720, height: 1280, title: 'Filmed on a phone' },
 ];
 const CUES = ['Welcome to the harbour.', 'The boats come in at dusk.', 'Good night.'];
 
@@ -154,12 +156,13 @@ function measure(page) {
             sideways: scroller.scrollWidth - scroller.clientWidth,
             menu: [...document.querySelectorAll('nav a')].map((a) => ({
                 text: a.textContent,
+                current: a.hasAttribute('aria-current'),
                 font: parseFloat(getComputedStyle(a).fontSize),
                 ...box(a),
             })),
             links: [...document.querySelectorAll('main a')]
                 .filter((a) => a.getClientRects().length > 0)
-                .map((a) => ({ text: a.textContent, ...box(a) })),
+                .map((a) => ({ text: a.textContent, color: getComputedStyle(a).color, ...box(a) })),
             video: video && { ...box(video), controls: video.controls },
             fullscreen: document.fullscreenEnabled,
         };
@@ -220,6 +223,10 @@ for (const template of templates) {
                 await page.evaluate(() => document.fonts.ready);
                 const m = await measure(page);
                 if (m.sideways > 0) problems.push(`${where}: scrolls sideways by ${m.sideways} px`);
+                // axe cannot judge text on the designs' gradients; the browser's own link blue
+                // is unreadable on the dark ones.
+                for (const a of m.links)
+                    if (a.color === 'rgb(0, 0, 238)') problems.push(`${where}: link "${a.text}" in the browser's own blue`);
                 if (isPhone) {
                     for (const a of m.menu) {
                         if (a.font < 16) problems.push(`${where}: menu entry "${a.text}" in ${a.font} px text`);
@@ -228,6 +235,10 @@ for (const template of templates) {
                     }
                     for (const a of m.links)
                         if (a.height < 44) problems.push(`${where}: link "${a.text}" is ${a.height} px tall`);
+                    // The menu is one row that scrolls sideways; the page's own entry is in view.
+                    const own = m.menu.find((a) => a.current);
+                    if (own && !inside(own, m.width, m.height))
+                        problems.push(`${where}: the page's own menu entry is out of view (${own.left}..${own.right})`);
                 }
                 if (name === 'index.htm') {
                     if (m.video) problems.push(`${where}: the home page has a player`);
