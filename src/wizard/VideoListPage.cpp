@@ -288,12 +288,26 @@ void VideoListPage::BatchItemDone(int batch, const QString& refusedLine)
         found->refused << refusedLine;
     if (--found->pending > 0)
         return;
-    const QStringList refused = found->refused;
+    const Batch done = *found;
     m_batches.erase(found);
-    if (refused.isEmpty())
+    ReportRefused(done);
+}
+
+void VideoListPage::ReportRefused(const Batch& batch)
+{
+    if (!batch.notVideos.isEmpty()) {
+        // Things no video by their names come with the list of the kinds taken; a file
+        // whose content is no video is named beside them with why.
+        const QStringList all = batch.notVideos + batch.refused;
+        m_prompter.Message(this, res::IDS_NOT_VIDEO_FILES,
+                           FormatResString(res::IDS_NOT_VIDEO_FILES, all.join(QLatin1Char('\n'))), BoxIcon::Exclamation,
+                           MessageButtons::Ok);
         return;
-    const res::StringId id = refused.size() == 1 ? res::IDS_NOT_A_VIDEO_REFUSED : res::IDS_NOT_VIDEOS_REFUSED;
-    m_prompter.Message(this, id, FormatResString(id, refused.join(QLatin1Char('\n'))), BoxIcon::Exclamation,
+    }
+    if (batch.refused.isEmpty())
+        return;
+    const res::StringId id = batch.refused.size() == 1 ? res::IDS_NOT_A_VIDEO_REFUSED : res::IDS_NOT_VIDEOS_REFUSED;
+    m_prompter.Message(this, id, FormatResString(id, batch.refused.join(QLatin1Char('\n'))), BoxIcon::Exclamation,
                        MessageButtons::Ok);
 }
 
@@ -415,10 +429,15 @@ void VideoListPage::AddDroppedFiles(const QList<QUrl>& urls)
     }
     SelectLast();
     UpdateButtons();
-    if (!refused.isEmpty())
-        m_prompter.Message(this, res::IDS_NOT_VIDEO_FILES,
-                           FormatResString(res::IDS_NOT_VIDEO_FILES, refused.join(QLatin1Char('\n'))),
-                           BoxIcon::Exclamation, MessageButtons::Ok);
+    if (refused.isEmpty())
+        return;
+    // One message for the whole drop, once the files taken in are checked too.
+    const auto found = m_batches.find(batch);
+    if (found == m_batches.end()) {
+        ReportRefused(Batch{0, {}, refused});
+        return;
+    }
+    found->notVideos = refused;
 }
 
 void VideoListPage::AddPickedFiles(const std::vector<std::string>& files)

@@ -88,8 +88,11 @@ private:
     struct Batch
     {
         int pending = 0;
-        QStringList refused;
+        QStringList refused;   // "file: why", for files that turned out to be no video
+        QStringList notVideos; // dropped things that are no video file by their names
     };
+    // The one message of an addition whose checks are all done, naming what it refused.
+    void ReportRefused(const Batch& batch);
     QThreadPool m_checks;
     quint64 m_nextSerial = 0;
     int m_checksRunning = 0;

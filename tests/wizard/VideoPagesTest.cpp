@@ -138,11 +138,14 @@ private slots:
         for (const QString& f : {mov, webm})
             WriteFile(f, test::TinyAvi());
         WriteFile(notes, QByteArray("x"));
+        // Named as a video, but text: refused once checked, in the same one message.
+        const QString fake = m_media + QStringLiteral("fake.avi");
+        WriteFile(fake, QByteArray("not a video"));
         const QString remote = QStringLiteral("https://example.com/a.mp4");
 
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(mov), QUrl::fromLocalFile(m_media), QUrl::fromLocalFile(notes),
-                      QUrl::fromLocalFile(webm), QUrl(remote)});
+                      QUrl::fromLocalFile(webm), QUrl(remote), QUrl::fromLocalFile(fake)});
         const QPoint at = list->viewport()->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         enter.ignore();
@@ -150,6 +153,8 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(list->viewport(), &drop);
+        QVERIFY(prompter.messages.empty()); // until the files taken in are checked
+        QTRY_VERIFY(!page.ChecksPending());
         QCOMPARE(page.GetVideoCount(), 2);
         QCOMPARE(page.GetVideoFile(0), mov.toStdString());
         QCOMPARE(page.GetVideoTitle(0), std::string("IMG 0001"));
@@ -157,7 +162,7 @@ private slots:
         QCOMPARE(prompter.messages.size(), size_t(1));
         QCOMPARE(prompter.lastId(), int(res::IDS_NOT_VIDEO_FILES));
         const QString refused = prompter.messages.back().text;
-        for (const QString& named : {notes, m_media, remote})
+        for (const QString& named : {notes, m_media, remote, fake + QStringLiteral(": this file is not a video")})
             QVERIFY2(refused.contains(named), qPrintable(refused));
         QVERIFY(!refused.contains(mov) && !refused.contains(webm));
 
@@ -217,8 +222,20 @@ private slots:
         };
         for (const auto& [name, args] : clips)
             QVERIFY2(ffmpeg(QString::fromLatin1(args), QString::fromLatin1(name)), name);
+        // The Flash movie once more, compressed as authoring tools write it: "CWS", the
+        // version, the inflated length, then the rest of the movie deflated.
+        {
+            QFile in(dir + QStringLiteral("movie.swf"));
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            const QByteArray plain = in.readAll();
+            QByteArray packed = plain.left(8);
+            packed[0] = 'C';
+            packed += qCompress(plain.mid(8), 9).mid(4); // qCompress puts the length first
+            QVERIFY(WriteFile(dir + QStringLiteral("packed.swf"), packed));
+        }
         // Cut in half: a recording that stopped, a copy that broke off.
-        for (const char* name : {"whole.mp4", "old.avi", "old.wmv", "movie.swf", "anim.gif", "clip.webm"}) {
+        for (const char* name :
+             {"whole.mp4", "old.avi", "old.wmv", "movie.swf", "packed.swf", "anim.gif", "clip.webm"}) {
             QFile in(dir + QLatin1String(name));
             QVERIFY(in.open(QIODevice::ReadOnly));
             const QByteArray all = in.readAll();
@@ -248,6 +265,8 @@ private slots:
             {"cut-old.avi", false, State::Damaged, "AVI \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 damaged"},
             {"cut-old.wmv", false, State::Damaged, "damaged"},
             {"cut-movie.swf", false, State::Damaged, "damaged"},
+            {"packed.swf", false, State::PlaysAsIs, "Flash \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
+            {"cut-packed.swf", false, State::Damaged, "Flash \u00B7 64 \u00D7 48 \u00B7 "},
             {"cut-anim.gif", false, State::Damaged, "damaged"},
             {"cut-clip.webm", false, State::Damaged, "damaged"},
             {"notes.avi", true, State::NotVideo, ""},
@@ -294,7 +313,7 @@ private slots:
         // The damaged entries and their reasons, for the question before the build.
         QStringList details;
         const QStringList problems = page.ProblemLines(&details);
-        QCOMPARE(problems.size(), 6);
+        QCOMPARE(problems.size(), 7);
         QVERIFY2(problems.at(0).endsWith(QStringLiteral("cut-whole.mp4): this video is damaged at its end")),
                  qPrintable(problems.at(0)));
         QVERIFY2(details.join(u'\n').contains(QStringLiteral("bytes its header declares")),
