@@ -233,7 +233,14 @@ void FerrolinkWindow::Finished(const PublishResult& result, bool testOnly, RunFa
         Tell(facts.removalsRefused ? res::IDS_FERRO_REMOVAL_REFUSED : res::IDS_FERRO_CANCELLED, BoxIcon::Information);
         return;
     case PublishResult::Outcome::Failed:
-        Tell(testOnly ? res::IDS_FERRO_TEST_FAILED : res::IDS_FERRO_FAILED, BoxIcon::Stop, {error});
+        if (testOnly)
+            Tell(res::IDS_FERRO_TEST_FAILED, BoxIcon::Stop, {error});
+        else if (result.uploaded == 0 && result.removed == 0)
+            // Nothing reached the server, so the usual note about files kept at their
+            // previous state would suggest a half-done site.
+            Tell(res::IDS_FERRO_FAILED_NOTHING_SENT, BoxIcon::Stop, {error});
+        else
+            Tell(res::IDS_FERRO_FAILED, BoxIcon::Stop, {error});
         return;
     }
 }

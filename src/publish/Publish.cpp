@@ -416,6 +416,8 @@ private:
                               {std::to_string(failed + notTried), std::to_string(total), std::to_string(failed),
                                std::to_string(notTried)},
                               std::move(failures)};
+        else if (total == 1)
+            m_result.error = {res::IDS_PUB_FILE_NOT_PUBLISHED, {}, std::move(failures)};
         else
             m_result.error = {
                 res::IDS_PUB_FILES_FAILED, {std::to_string(failed), std::to_string(total)}, std::move(failures)};

@@ -222,6 +222,8 @@ constexpr std::pair<int, std::string_view> kStrings[] = {
     {380, "The transfer failed"},
     {381, "The server's file is larger than expected."},
     {382, "The local file could not be read to its end."},
+    {390, "The file could not be published; the server keeps its previous record:"},
+    {391, "Publishing failed before any file was sent or removed.\n\n%s"},
 };
 
 } // namespace

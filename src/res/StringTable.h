@@ -214,6 +214,9 @@ enum StringId : int
     IDS_PUB_TRANSFER_FAILED = 380,
     IDS_PUB_REMOTE_TOO_LARGE = 381,
     IDS_PUB_LOCAL_READ_CUT = 382,
+    // The one-file and the nothing-sent forms, where the general texts would read wrongly.
+    IDS_PUB_FILE_NOT_PUBLISHED = 390,
+    IDS_FERRO_FAILED_NOTHING_SENT = 391,
 };
 
 // The built-in text of a string id, or an empty view for an id the table lacks.

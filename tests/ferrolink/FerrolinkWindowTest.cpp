@@ -250,7 +250,8 @@ private slots:
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("failure");
         const int publish = id::kPublish;
-        const int failed = res::IDS_FERRO_FAILED;
+        // Each of these fails before a file was sent.
+        const int failed = res::IDS_FERRO_FAILED_NOTHING_SENT;
         QTest::newRow("wrong password") << false << true << false << true << false << publish << failed;
         QTest::newRow("unknown host refused") << true << false << false << false << true << publish << failed;
         QTest::newRow("changed host key") << true << true << true << true << false << publish << failed;
@@ -649,9 +650,21 @@ private slots:
         QCOMPARE(chmod(locked.c_str(), 0555), 0);
         const auto unlock = qScopeGuard([&] { chmod(locked.c_str(), 0755); });
         PublishAndWait(w);
-        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_FAILED));
-        const QString shown = prompter.texts.back();
+        // Only that file was to be sent, so nothing reached the server.
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_FAILED_NOTHING_SENT));
+        QString shown = prompter.texts.back();
         QVERIFY2(shown.contains(QStringLiteral("media/clip.mp4: ") + storeRefused), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("1 of 1")) && !shown.contains(QStringLiteral("1 von 1")),
+                 qPrintable(shown));
+
+        // With a second file that does go through, the server is partly updated and the
+        // message says which file kept its previous state.
+        WriteFile(site_.toStdString() + "/index.htm", "<html>home, changed again</html>\n");
+        PublishAndWait(w);
+        QCOMPARE(prompter.asked.back(), int(res::IDS_FERRO_FAILED));
+        shown = prompter.texts.back();
+        QVERIFY2(shown.contains(QStringLiteral("media/clip.mp4: ") + storeRefused), qPrintable(shown));
+        QVERIFY2(shown.contains(german ? QStringLiteral("1 von 2") : QStringLiteral("1 of 2")), qPrintable(shown));
     }
 
     // The real keyring store on a machine without a keyring service: it says so (the
