@@ -243,6 +243,25 @@ void CheckIsoMedia(ByteSource& source, VideoCheck& check)
         Damage(check, FileProblem::CutShort, "the file holds no movie header (moov box)");
 }
 
+// A whole GIF ends with its trailer byte; some programs pad the file after it with
+// zeros or a line break, which browsers ignore, so a short tail of those is allowed.
+bool EndsWithGifTrailer(ByteSource& source)
+{
+    constexpr std::uint64_t kTail = 64;
+    const std::uint64_t start = source.Size() > kTail ? source.Size() - kTail : 0;
+    Bytes tail;
+    if (!source.Read(start, static_cast<std::size_t>(source.Size() - start), tail))
+        return false;
+    for (std::size_t i = tail.size(); i > 0; --i) {
+        const auto b = std::to_integer<std::uint8_t>(tail[i - 1]);
+        if (b == 0x3B)
+            return true;
+        if (b != 0x00 && b != '\n' && b != '\r' && b != ' ')
+            return false;
+    }
+    return false;
+}
+
 // EBML variable-size integers: the ID keeps its length marker, a size drops it; a
 // size of all ones is "unknown".
 bool ReadVint(ByteReader& r, bool keepMarker, std::uint64_t& value, bool& unknown)
@@ -334,8 +353,7 @@ VideoCheck Check(const Opener& open)
         sizeFrom(ReadSwfSize);
         break;
     case FileFormat::Gif: {
-        Bytes last;
-        if (!source->Read(check.fileBytes - 1, 1, last) || std::to_integer<std::uint8_t>(last[0]) != 0x3B)
+        if (!EndsWithGifTrailer(*source))
             Damage(check, FileProblem::CutShort, "the picture stops before its trailer");
         sizeFrom(ReadGifSize);
         break;

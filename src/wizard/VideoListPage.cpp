@@ -43,6 +43,8 @@ constexpr int kDetailRole = Qt::UserRole + 5;
 constexpr int kBatchRole = Qt::UserRole + 6;
 constexpr int kRestoreFileRole = Qt::UserRole + 7;
 constexpr int kRestoreTitleRole = Qt::UserRole + 8;
+// Pixels between one entry's two lines and the next entry's.
+constexpr int kEntryGap = 4;
 
 // The title a file gets when it is added without the entry dialog.
 std::string TitleOf(const QString& path)
@@ -74,7 +76,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(size.height() + option.fontMetrics.height());
+        // The second line, and a little room between entries so that they do not run
+        // together.
+        size.setHeight(size.height() + option.fontMetrics.height() + kEntryGap);
         // The list's width, not the text's: long titles and notes are shortened to fit
         // instead of running out under a horizontal scroll bar.
         size.setWidth(1);

@@ -241,6 +241,12 @@ private slots:
             const QByteArray all = in.readAll();
             QVERIFY(WriteFile(dir + QStringLiteral("cut-") + QLatin1String(name), all.left(all.size() / 2)));
         }
+        // A whole picture that a program padded after its trailer.
+        {
+            QFile in(dir + QStringLiteral("anim.gif"));
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QVERIFY(WriteFile(dir + QStringLiteral("padded.gif"), in.readAll() + QByteArray(16, '\0') + "\n"));
+        }
         QVERIFY(WriteFile(dir + QStringLiteral("notes.avi"), "Shopping list: milk, eggs\n"));
         QVERIFY(WriteFile(dir + QStringLiteral("empty.mp4"), QByteArray()));
 
@@ -259,6 +265,7 @@ private slots:
             {"old.wmv", false, State::Converted, "Windows Media \u00B7 64 \u00D7 48 \u00B7 "},
             {"movie.swf", false, State::PlaysAsIs, "Flash \u00B7 64 \u00D7 48 \u00B7 "},
             {"anim.gif", false, State::PlaysAsIs, "GIF \u00B7 64 \u00D7 48 \u00B7 plays as it is"},
+            {"padded.gif", false, State::PlaysAsIs, "GIF \u00B7 64 \u00D7 48 \u00B7 plays as it is"},
             {"clip.mkv", false, State::Converted, "Matroska \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 converted"},
             {"clip.webm", false, State::PlaysAsIs, "WebM \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
             {"cut-whole.mp4", false, State::Damaged, "damaged"},
