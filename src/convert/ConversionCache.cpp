@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
@@ -41,9 +42,14 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 struct Entry
 {
     std::uint64_t bytes = 0;
-    fs::file_time_type lastUse = fs::file_time_type::min();
+    std::int64_t lastUseNs = 0; // the later of its files' access and modification times
     std::vector<fs::path> files;
 };
+
+std::int64_t Nanoseconds(const struct timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 std::map<std::string, Entry> ListEntries(const std::string& folder, bool removeStaleTemporaries)
 {
@@ -70,9 +76,14 @@ std::map<std::string, Entry> ListEntries(const std::string& folder, bool removeS
             key = name.substr(0, name.size() - std::string(kPosterSuffix).size());
         else
             continue; // not ours: never touched
+        struct stat st
+        {
+        };
+        if (::stat(it->path().c_str(), &st) != 0)
+            continue;
         Entry& entry = entries[key];
-        entry.bytes += it->file_size(fileError);
-        entry.lastUse = std::max(entry.lastUse, modified);
+        entry.bytes += static_cast<std::uint64_t>(st.st_size);
+        entry.lastUseNs = std::max({entry.lastUseNs, Nanoseconds(st.st_atim), Nanoseconds(st.st_mtim)});
         entry.files.push_back(it->path());
     }
     return entries;
@@ -119,9 +130,12 @@ bool ConversionCache::Lookup(const std::string& key) const
     if (!fs::is_regular_file(video, ec) || !fs::is_regular_file(poster, ec) || fs::file_size(video, ec) == 0 ||
         fs::file_size(poster, ec) == 0)
         return false;
-    const auto now = fs::file_time_type::clock::now();
-    fs::last_write_time(video, now, ec);
-    fs::last_write_time(poster, now, ec);
+    // The use is marked in the access time: an entry's files may be linked into sites,
+    // whose copies keep the modification time they were made with (a publisher or a
+    // mirror that goes by it sends nothing again).
+    static const struct timespec kUsedNow[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    ::utimensat(AT_FDCWD, video.c_str(), kUsedNow, 0);
+    ::utimensat(AT_FDCWD, poster.c_str(), kUsedNow, 0);
     return true;
 }
 
@@ -129,11 +143,11 @@ void ConversionCache::Evict(const std::set<std::string>& keep) const
 {
     std::map<std::string, Entry> entries = ListEntries(m_folder, true);
     std::uint64_t total = 0;
-    std::vector<std::pair<fs::file_time_type, std::string>> byAge;
+    std::vector<std::pair<std::int64_t, std::string>> byAge;
     for (const auto& [key, entry] : entries) {
         total += entry.bytes;
         if (!keep.count(key))
-            byAge.emplace_back(entry.lastUse, key);
+            byAge.emplace_back(entry.lastUseNs, key);
     }
     std::sort(byAge.begin(), byAge.end());
     for (const auto& [lastUse, key] : byAge) {

@@ -4,7 +4,8 @@
 // KEY.play.mp4 and KEY.poster.jpg. The key is the source's identity (base/FileIdentity.h)
 // and the conversion settings: a changed or replaced file, or other settings, give
 // another key. Entries are written under temporary names and
-// renamed, so two programs filling the same cache never see half an entry.
+// renamed, so two programs filling the same cache never see half an entry, and never
+// written again in place: a site's copy may be a hard link to its entry.
 
 #include "base/FileIdentity.h"
 
@@ -33,8 +34,9 @@ public:
     std::string VideoPath(const std::string& key) const;
     std::string PosterPath(const std::string& key) const;
 
-    // Both files of the entry are there. A hit marks the entry as just used, so that
-    // eviction takes entries that were not used for the longest time.
+    // Both files of the entry are there. A hit marks the entry as just used (in its
+    // files' access time; their modification time stays), so that eviction takes
+    // entries that were not used for the longest time.
     bool Lookup(const std::string& key) const;
 
     // Removes the entries used longest ago until the cache holds at most the limit,

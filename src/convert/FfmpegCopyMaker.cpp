@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrune {
@@ -34,6 +35,20 @@ void RemoveQuietly(const std::string& path)
 bool RenameInto(const std::string& from, const std::string& to)
 {
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// A file put at temp (beside its destination): a cache entry's as a hard link where
+// the two share a filesystem, so that a rebuild copies no converted video (the entry is
+// never written again in place); anything else, and where no link can be made (another
+// filesystem, one without links), as a copy.
+bool PlaceFile(const std::string& from, const std::string& temp, bool mayLink)
+{
+    struct stat st
+    {
+    };
+    if (mayLink && ::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::link(from.c_str(), temp.c_str()) == 0)
+        return true;
+    return CopyFileReplacing(from, temp);
 }
 
 } // namespace
@@ -82,11 +97,31 @@ std::string FfmpegCopyMaker::MissingProgram() const
     return m_ffmpeg.empty() ? m_options.ffmpeg : std::string();
 }
 
+void FfmpegCopyMaker::Expect(const std::string& source, CopyMethod method)
+{
+    if (m_ffmpeg.empty())
+        return;
+    std::uint64_t work = ConversionWork(ReadSourceFacts(source), method);
+    if (const auto id = IdentifyFile(source);
+        m_cache && id &&
+        m_cache->Lookup(CacheKey(*id, method == CopyMethod::MoveIndexToFront ? m_options.settings.StreamCopyTag()
+                                                                             : m_options.settings.Tag())))
+        work = 0;
+    std::lock_guard lock(m_mutex);
+    if (!m_allAdded)
+        m_expected.push_back({source, method, work});
+}
+
 std::size_t FfmpegCopyMaker::Add(const PlayableRequest& request)
 {
     // The header is read before the lock: the workers go on meanwhile.
     const SourceFacts facts = m_ffmpeg.empty() ? SourceFacts{} : ReadSourceFacts(request.source);
     std::lock_guard lock(m_mutex);
+    if (const auto expected =
+            std::find_if(m_expected.begin(), m_expected.end(),
+                         [&](const Expected& e) { return e.source == request.source && e.method == request.method; });
+        expected != m_expected.end())
+        m_expected.erase(expected);
     const std::size_t index = m_jobs.size();
     Job& job = m_jobs.emplace_back();
     job.request = request;
@@ -126,7 +161,9 @@ std::size_t FfmpegCopyMaker::Add(const PlayableRequest& request)
     }
 
     m_queue.push_back(index);
-    if (m_idleWorkers == 0 && static_cast<int>(m_workers.size()) < m_maxJobs)
+    // Idle workers may be holding back for a longer request: one more for each request
+    // beyond them.
+    if (m_idleWorkers < static_cast<int>(m_queue.size()) && static_cast<int>(m_workers.size()) < m_maxJobs)
         m_workers.emplace_back([this] { Worker(); });
     m_changed.notify_all();
     return index;
@@ -145,6 +182,12 @@ std::vector<PlayableStatus> FfmpegCopyMaker::Status() const
 bool FfmpegCopyMaker::Wait(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
+    if (!m_allAdded) {
+        // Every request is in: nothing held back waits for more.
+        m_allAdded = true;
+        m_expected.clear();
+        m_changed.notify_all();
+    }
     m_changed.wait_for(lock, timeout, [this] { return m_unfinished == 0; });
     return m_unfinished == 0;
 }
@@ -170,6 +213,8 @@ void FfmpegCopyMaker::Cancel()
                 giveUp(follower);
         }
         m_queue.clear();
+        m_expected.clear();
+        m_allAdded = true;
         workers.swap(m_workers);
         m_changed.notify_all();
     }
@@ -195,13 +240,16 @@ void FfmpegCopyMaker::Worker()
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_idleWorkers;
-        m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        m_changed.wait(lock, [this] { return m_stopping || (!m_queue.empty() && MayStartNext()); });
         --m_idleWorkers;
         if (m_stopping)
             return;
         const auto next = NextJob();
         const std::size_t index = *next;
         m_queue.erase(next);
+        // Running from here on, under the same lock: another worker starting now counts
+        // it beside its own when it shares the cores out.
+        m_jobs[index].status.step = PlayableStep::Converting;
         ++m_running;
         lock.unlock();
         Run(index);
@@ -210,12 +258,21 @@ void FfmpegCopyMaker::Worker()
     }
 }
 
-std::deque<std::size_t>::iterator FfmpegCopyMaker::NextJob()
+std::deque<std::size_t>::const_iterator FfmpegCopyMaker::NextJob() const
 {
     // The longest work first, so that the last to finish is a short one and no core
     // waits long for it at the end; cache hits and stream copies (little work) last.
     return std::max_element(m_queue.begin(), m_queue.end(),
                             [this](std::size_t a, std::size_t b) { return m_jobs[a].work < m_jobs[b].work; });
+}
+
+bool FfmpegCopyMaker::MayStartNext() const
+{
+    // The longest first counts the requests still to come: the first ones added are
+    // not started before a longer one the caller is about to add (its copying of the
+    // originals in between is quick beside a conversion).
+    const std::uint64_t next = m_jobs[*NextJob()].work;
+    return std::none_of(m_expected.begin(), m_expected.end(), [&](const Expected& e) { return e.work > next; });
 }
 
 int FfmpegCopyMaker::ThreadsFor(std::size_t index) const
@@ -238,6 +295,12 @@ int FfmpegCopyMaker::ThreadsFor(std::size_t index) const
     for (const std::size_t queued : m_queue) {
         if (m_jobs[queued].encodes) {
             others += m_jobs[queued].work;
+            ++sideBySide;
+        }
+    }
+    for (const Expected& expected : m_expected) {
+        if (expected.method == CopyMethod::Encode && expected.work > 0) {
+            others += expected.work;
             ++sideBySide;
         }
     }
@@ -288,14 +351,14 @@ void FfmpegCopyMaker::Run(std::size_t index)
     std::string message;
     if (m_cache && !key.empty() && m_cache->Lookup(key)) {
         fromCache = true;
-        ok = Deliver(m_cache->VideoPath(key), m_cache->PosterPath(key), request, message);
+        ok = Deliver(m_cache->VideoPath(key), m_cache->PosterPath(key), request, true, message);
     } else if (m_cache && !key.empty()) {
         const std::string video = TemporaryNameBeside(m_cache->VideoPath(key));
         const std::string poster = TemporaryNameBeside(m_cache->PosterPath(key));
         ok = Convert(index, request, video, poster, message);
         if (ok && !m_cancel.load() && RenameInto(poster, m_cache->PosterPath(key)) &&
             RenameInto(video, m_cache->VideoPath(key))) {
-            ok = Deliver(m_cache->VideoPath(key), m_cache->PosterPath(key), request, message);
+            ok = Deliver(m_cache->VideoPath(key), m_cache->PosterPath(key), request, true, message);
             std::set<std::string> keep;
             {
                 std::lock_guard lock(m_mutex);
@@ -305,7 +368,7 @@ void FfmpegCopyMaker::Run(std::size_t index)
             m_cache->Evict(keep);
         } else if (ok) {
             // Cancelled, or the cache folder went away: the conversion is still good.
-            ok = !m_cancel.load() && Deliver(video, poster, request, message);
+            ok = !m_cancel.load() && Deliver(video, poster, request, false, message);
         }
         RemoveQuietly(video);
         RemoveQuietly(poster);
@@ -346,7 +409,7 @@ void FfmpegCopyMaker::Run(std::size_t index)
         }
         std::string followerMessage = message;
         const bool delivered =
-            ok && !m_cancel.load() && Deliver(request.videoOut, request.posterOut, to, followerMessage);
+            ok && !m_cancel.load() && Deliver(request.videoOut, request.posterOut, to, false, followerMessage);
         if (m_cancel.load() && !delivered)
             followerMessage = "cancelled";
         Finish(follower, delivered, true, followerMessage);
@@ -432,11 +495,11 @@ bool FfmpegCopyMaker::Convert(std::size_t index, const PlayableRequest& request,
 }
 
 bool FfmpegCopyMaker::Deliver(const std::string& video, const std::string& poster, const PlayableRequest& to,
-                              std::string& message)
+                              bool fromCache, std::string& message)
 {
     const std::string videoTemp = TemporaryNameBeside(to.videoOut);
     const std::string posterTemp = TemporaryNameBeside(to.posterOut);
-    bool ok = CopyFileReplacing(video, videoTemp) && CopyFileReplacing(poster, posterTemp) && !m_cancel.load() &&
+    bool ok = PlaceFile(video, videoTemp, fromCache) && PlaceFile(poster, posterTemp, fromCache) && !m_cancel.load() &&
               RenameInto(posterTemp, to.posterOut);
     if (ok && !RenameInto(videoTemp, to.videoOut)) {
         RemoveQuietly(to.posterOut);

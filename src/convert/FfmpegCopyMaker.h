@@ -47,6 +47,7 @@ public:
     FfmpegCopyMaker& operator=(const FfmpegCopyMaker&) = delete;
 
     std::string MissingProgram() const override;
+    void Expect(const std::string& source, CopyMethod method) override;
     std::size_t Add(const PlayableRequest& request) override;
     std::vector<PlayableStatus> Status() const override;
     bool Wait(std::chrono::milliseconds timeout) override;
@@ -75,13 +76,18 @@ private:
     void Run(std::size_t index);
     bool Convert(std::size_t index, const PlayableRequest& request, const std::string& video, const std::string& poster,
                  std::string& message);
-    bool Deliver(const std::string& video, const std::string& poster, const PlayableRequest& to, std::string& message);
+    // video and poster put at to's names; fromCache: they are a cache entry's, linked
+    // where they can be.
+    bool Deliver(const std::string& video, const std::string& poster, const PlayableRequest& to, bool fromCache,
+                 std::string& message);
     void Finish(std::size_t index, bool ok, bool fromCache, const std::string& message);
     void SetStep(std::size_t index, PlayableStep step, double fraction);
     void LearnDuration(std::size_t index, double seconds);
-    // With m_mutex held: the queued request to start next, and the threads of the
-    // encoding of request index, which starts now.
-    std::deque<std::size_t>::iterator NextJob();
+    // With m_mutex held and the queue not empty: the queued request to start next,
+    // and whether to start it now rather than wait for a longer one to come.
+    std::deque<std::size_t>::const_iterator NextJob() const;
+    bool MayStartNext() const;
+    // With m_mutex held: the threads of the encoding of request index, which starts now.
     int ThreadsFor(std::size_t index) const;
 
     FfmpegCopyOptions m_options;
@@ -94,6 +100,15 @@ private:
     std::condition_variable m_changed;
     std::deque<Job> m_jobs;          // stable addresses; indexed by request number
     std::deque<std::size_t> m_queue; // leaders not started yet
+    // Requests the caller said will come and has not added yet: their source, method
+    // and work (0 for a cache hit). Cleared when the caller first waits.
+    struct Expected
+    {
+        std::string source;
+        CopyMethod method = CopyMethod::Encode;
+        std::uint64_t work = 0;
+    };
+    std::vector<Expected> m_expected;
     std::vector<std::thread> m_workers;
     int m_idleWorkers = 0;
     int m_running = 0;
@@ -101,6 +116,7 @@ private:
     int m_hits = 0;
     int m_conversions = 0;
     bool m_stopping = false;
+    bool m_allAdded = false; // the caller waited: no expected request is still to come
     std::atomic<bool> m_cancel{false};
 };
 

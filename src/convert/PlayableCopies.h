@@ -64,6 +64,16 @@ public:
     // Empty when copies can be made; otherwise the program that is missing ("ffmpeg").
     virtual std::string MissingProgram() const = 0;
 
+    // The caller's plan, told before its requests: one for source by method will come.
+    // A maker that orders its work may hold a shorter request back for a longer one
+    // still to come, until that is added or the caller first waits (Wait), which says
+    // that every request is in. Optional: requests need not have been expected.
+    virtual void Expect(const std::string& source, CopyMethod method)
+    {
+        (void)source;
+        (void)method;
+    }
+
     // Queues one request; work may start at once on other threads. Answers its number
     // (0, 1, ... in the order of the calls).
     virtual std::size_t Add(const PlayableRequest& request) = 0;

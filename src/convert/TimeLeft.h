@@ -23,9 +23,14 @@ public:
                                  std::uint64_t bytesTotal, Clock::time_point now);
 
 private:
+    // Longer without a step of the work is a pause that slows the pace (seconds).
+    static constexpr double kLongestStep = 1.0;
+
     bool m_started = false;
     Clock::time_point m_start;
     std::uint64_t m_startDone = 0;
+    Clock::time_point m_lastMove; // when the work done last grew
+    std::uint64_t m_lastDone = 0;
 };
 
 } // namespace kestrune

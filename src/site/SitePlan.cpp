@@ -277,8 +277,11 @@ void PlanSite(const Project& project, SiteContext& ctx)
             std::string text;
             const std::string embed = EmbedTemplatePath(templates, source);
             SilentReporter silent;
-            if (!embed.empty() && ReadTemplateFile(embed, text, silent) && TemplateTakesPlayableCopy(text))
+            if (!embed.empty() && ReadTemplateFile(embed, text, silent) && TemplateTakesPlayableCopy(text)) {
                 ctx.workPlanned += ConversionWeight(source, *method);
+                // The maker starts the longest first, those to come counted.
+                ctx.playable->Expect(source, *method);
+            }
         }
     }
     ctx.planned = true;

@@ -16,7 +16,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
+#include <fcntl.h>
 #include <map>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -443,6 +446,67 @@ TEST_F(ConvertTest, CacheServesAnUnchangedVideoAndConvertsAChangedOne)
         EXPECT_EQ(name.find(".part-"), std::string::npos) << name;
 }
 
+TEST_F(ConvertTest, CachedCopiesAreLinkedIntoTheSiteAndKeepTheirTimeWhenUsedAgain)
+{
+    MakeClip(
+        {"-f", "lavfi", "-i", "testsrc=size=96x64:rate=10", "-t", "1", "-c:v", "mpeg4", "file:" + media + "a.avi"});
+    // The site beside the cache, and one on another filesystem where there is one.
+    std::vector<std::string> sites{site};
+    char otherName[] = "/dev/shm/kestrune-test-XXXXXX";
+    const std::string other = ::mkdtemp(otherName) ? std::string(otherName) + "/" : std::string();
+    struct Remove
+    {
+        std::string path;
+        ~Remove()
+        {
+            std::error_code ec;
+            if (!path.empty())
+                fs::remove_all(path, ec);
+        }
+    } removeOther{other};
+    struct stat here
+    {
+    }, there{};
+    const bool otherFilesystem = !other.empty() && ::stat(dir.path().c_str(), &here) == 0 &&
+                                 ::stat(other.c_str(), &there) == 0 && here.st_dev != there.st_dev;
+    if (otherFilesystem)
+        sites.push_back(other);
+    for (size_t i = 0; i <= sites.size(); ++i) {
+        // The first run converts, the others are served from the cache.
+        const std::string into = i == 0 ? site : sites[i - 1];
+        FfmpegCopyMaker maker(Options(true));
+        maker.Add(Request(media + "a.avi", into, i == 0 ? "first" : "again"));
+        WaitAll(maker);
+        ASSERT_EQ(maker.Status()[0].step, PlayableStep::Done) << maker.Status()[0].message;
+        EXPECT_EQ(maker.Status()[0].fromCache, i > 0);
+    }
+    const std::string entry = ListFolder(dir / "cache").front();
+    const std::string cached = dir / ("cache/" + entry.substr(0, entry.find('.')) + ".play.mp4");
+    struct stat entryStat
+    {
+    }, linked{};
+    ASSERT_EQ(::stat(cached.c_str(), &entryStat), 0);
+    ASSERT_EQ(::stat((site + "again.play.mp4").c_str(), &linked), 0);
+    EXPECT_EQ(linked.st_ino, entryStat.st_ino) << "a link to the entry, no copy";
+    EXPECT_EQ(ReadFile(site + "again.play.mp4"), ReadFile(site + "first.play.mp4"));
+    if (otherFilesystem) {
+        EXPECT_EQ(ReadFile(other + "again.play.mp4"), ReadFile(cached)) << "copied where no link can be made";
+        EXPECT_TRUE(Exists(other + "again.poster.jpg"));
+    }
+
+    // Another build using the entry leaves the site's copy as it was made.
+    const struct timespec past[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (site + "again.play.mp4").c_str(), past, 0), 0);
+    {
+        FfmpegCopyMaker maker(Options(true));
+        maker.Add(Request(media + "a.avi", dir / "elsewhere-", "x"));
+        WaitAll(maker);
+        EXPECT_TRUE(maker.Status()[0].fromCache);
+    }
+    ASSERT_EQ(::stat((site + "again.play.mp4").c_str(), &linked), 0);
+    EXPECT_EQ(linked.st_mtim.tv_sec, 1'600'000'000);
+}
+
 TEST_F(ConvertTest, CancelKillsFfmpegAndLeavesNoPartialFile)
 {
     // Long enough that it is still converting when Cancel comes.
@@ -507,8 +571,12 @@ TEST(ConvertCache, EvictsTheEntriesUsedLongestAgoDownToTheLimit)
         const std::string key = "k" + std::to_string(age);
         WriteFile(cache.VideoPath(key), std::string(80, 'v'));
         WriteFile(cache.PosterPath(key), std::string(20, 'p'));
-        fs::last_write_time(cache.VideoPath(key), now - std::chrono::hours(age));
-        fs::last_write_time(cache.PosterPath(key), now - std::chrono::hours(age));
+        for (const std::string& file : {cache.VideoPath(key), cache.PosterPath(key)}) {
+            // Last used (read) and written that long ago.
+            const std::time_t then = std::time(nullptr) - age * 3600;
+            const struct timespec times[2] = {{then, 0}, {then, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        }
     }
     WriteFile(folder + "/notes.txt", std::string(1000, 'n')); // not ours
     const std::string stale = TemporaryNameBeside(cache.VideoPath("k9"));

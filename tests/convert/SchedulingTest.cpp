@@ -177,6 +177,25 @@ TEST_F(SchedulingTest, LongestWaitingConversionStartsFirstAndCacheHitsLeaveTheCo
         EXPECT_EQ(ReadFile(log), "first.avi 4\nlarge.avi 4\nmiddle.avi 4\nsmall.avi 4\n");
     }
     fs::remove(log);
+    options.noCache = true;
+    {
+        // Told what will come, the first requests added wait for the longer ones (the
+        // site adds its videos in list order while it copies them), and a request that
+        // never comes holds nothing back once the caller waits.
+        FfmpegCopyMaker maker(options);
+        for (const char* name : {"small", "large", "middle", "first"})
+            maker.Expect(media + name + ".avi", CopyMethod::Encode);
+        for (const char* name : {"small", "large", "middle"}) {
+            maker.Add(Request(media + name + ".avi", site, name));
+            std::this_thread::sleep_for(50ms); // a copy of the original in between
+        }
+        WaitAll(maker);
+        for (const PlayableStatus& status : maker.Status())
+            EXPECT_EQ(status.step, PlayableStep::Done) << status.message;
+        EXPECT_EQ(ReadFile(log), "large.avi 4\nmiddle.avi 4\nsmall.avi 4\n");
+    }
+    fs::remove(log);
+    options.noCache = false;
     WriteFile(media + "new.avi", std::string(size_t{1} << 20, 'n'));
     options.jobs = 2;
     {

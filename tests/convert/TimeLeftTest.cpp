@@ -1,5 +1,6 @@
 // The time-left rule both front ends show: the pace counts from the moment the work
-// that sets it begins to move, and nothing is said before there is a pace to tell.
+// that sets it begins to move, as of its last step, and nothing is said before there
+// is a pace to tell.
 
 #include "convert/TimeLeft.h"
 
@@ -34,7 +35,10 @@ TEST(TimeLeftEstimate, PaceSinceTheWorkBeganToMove)
           {5.0, 200, 1000, 200, 200, std::nullopt}, // copies done, conversion not begun
           {5.5, 210, 1000, 200, 200, std::nullopt}, // the clock starts here
           {6.5, 260, 1000, 200, 200, 740 * 1.0 / 50},
-          {15.5, 600, 1000, 200, 200, 400 * 10.0 / 390}}},
+          {15.5, 600, 1000, 200, 200, 400 * 10.0 / 390},
+          // A look between two steps counts down from the last; a longer pause slows.
+          {15.8, 600, 1000, 200, 200, 400 * 10.0 / 390 - 0.3},
+          {17.5, 600, 1000, 200, 200, 400 * 12.0 / 390}}},
         {"under half a second says nothing",
          {{1.0, 201, 10000, 200, 200, std::nullopt},
           {1.4, 600, 10000, 200, 200, std::nullopt}, // 0.4 s
