@@ -15,16 +15,17 @@ namespace kestrune {
 namespace {
 
 // Measured on bench/convert's clips, each converted alone on one core (x264 "veryfast",
-// the web-size filters, AAC), in nanoseconds of one core: a picture costs about 550 ns
-// times its number of picture elements to the power 0.75 (7 ms at 640 x 480, 29 ms at
+// the web-size filters, AAC), in nanoseconds of one core: a picture costs about 360 ns
+// times its number of picture elements to the power 0.78 (7 ms at 640 x 480, 30 ms at
 // 1920 x 1080: a larger picture of the same scene has more flat area per block), within
-// 10 % for MPEG-4 and WMV at 480 x 360 and 640 x 480 and H.264 at 1080p and 24 Mb/s.
-// The bytes of the source added little that the pictures did not already say (a
-// decoder's share); the old weight of 27 per byte made high-bitrate files look a third
-// longer than they took. A stream copy reads and writes each byte once, about two
-// bytes copied.
-constexpr double kPerPictureScale = 550.0;
-constexpr double kPictureExponent = 0.75;
+// 10 % for MPEG-4, MJPEG and WMV from 320 x 240 to 640 x 480 and H.264 at 1080p and
+// 24 Mb/s, but a quarter high for the cheapest decoder (WMV 7 at 320 x 240). The bytes
+// of the source added little that the pictures did not already say (a decoder's
+// share); the old weight of 27 per byte made high-bitrate files look a third longer
+// than they took. A stream copy reads and writes each byte once, about two bytes
+// copied.
+constexpr double kPerPictureScale = 360.0;
+constexpr double kPictureExponent = 0.78;
 constexpr double kPerCopiedByte = 2.0;
 // Where the length is unknown: pictures per second, and the bytes a picture of this
 // many elements takes in an old camera's or encoder's file (about 0.2 bits each).

@@ -17,7 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Share of a request's work that the poster takes, for the progress bar.
+// Share of a request's work that a poster taken by a second ffmpeg run takes, for the
+// progress bar. An encoding takes its poster in its own run: none of its work is left
+// for a step at the end, which would come all at once and make the pace before it look
+// slower than it is (the time left said too much).
 constexpr double kPosterShare = 0.05;
 
 bool NonEmptyFile(const std::string& path)
@@ -446,7 +449,7 @@ bool FfmpegCopyMaker::Convert(std::size_t index, const PlayableRequest& request,
             }
             if (duration && *duration > 0)
                 SetStep(index, PlayableStep::Converting,
-                        (1 - kPosterShare) * std::min(1.0, progress.OutTimeSeconds() / *duration));
+                        (encode ? 1.0 : 1 - kPosterShare) * std::min(1.0, progress.OutTimeSeconds() / *duration));
         },
         [&](std::string_view bytes) { log.Feed(bytes); }, &m_cancel);
     if (converted.cancelled || !converted.started || converted.exitCode != 0 || !NonEmptyFile(video)) {
@@ -466,7 +469,7 @@ bool FfmpegCopyMaker::Convert(std::size_t index, const PlayableRequest& request,
     if (encode && NonEmptyFile(poster))
         return true;
 
-    SetStep(index, PlayableStep::Poster, 1 - kPosterShare);
+    SetStep(index, PlayableStep::Poster, encode ? 1.0 : 1 - kPosterShare);
     const double duration = progress.OutTimeSeconds() > 0 ? progress.OutTimeSeconds() : log.Duration().value_or(0);
     // A frame asked for past the end gives no file and still a success: look for the
     // file, and take the first frame when the first try found none.
