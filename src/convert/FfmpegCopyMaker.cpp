@@ -104,7 +104,8 @@ void FfmpegCopyMaker::Expect(const std::string& source, CopyMethod method)
 {
     if (m_ffmpeg.empty())
         return;
-    std::uint64_t work = ConversionWork(ReadSourceFacts(source), method);
+    const SourceFacts facts = ReadSourceFacts(source);
+    std::uint64_t work = ConversionWork(facts, method);
     if (const auto id = IdentifyFile(source);
         m_cache && id &&
         m_cache->Lookup(CacheKey(*id, method == CopyMethod::MoveIndexToFront ? m_options.settings.StreamCopyTag()
@@ -112,19 +113,26 @@ void FfmpegCopyMaker::Expect(const std::string& source, CopyMethod method)
         work = 0;
     std::lock_guard lock(m_mutex);
     if (!m_allAdded)
-        m_expected.push_back({source, method, work});
+        m_expected.push_back({source, method, work, facts});
 }
 
 std::size_t FfmpegCopyMaker::Add(const PlayableRequest& request)
 {
-    // The header is read before the lock: the workers go on meanwhile.
-    const SourceFacts facts = m_ffmpeg.empty() ? SourceFacts{} : ReadSourceFacts(request.source);
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    // A request that was expected had its header read then; another's is read outside
+    // the lock, so that the workers go on meanwhile.
+    SourceFacts facts;
     if (const auto expected =
             std::find_if(m_expected.begin(), m_expected.end(),
                          [&](const Expected& e) { return e.source == request.source && e.method == request.method; });
-        expected != m_expected.end())
+        expected != m_expected.end()) {
+        facts = expected->facts;
         m_expected.erase(expected);
+    } else if (!m_ffmpeg.empty()) {
+        lock.unlock();
+        facts = ReadSourceFacts(request.source);
+        lock.lock();
+    }
     const std::size_t index = m_jobs.size();
     Job& job = m_jobs.emplace_back();
     job.request = request;

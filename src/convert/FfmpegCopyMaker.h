@@ -100,13 +100,14 @@ private:
     std::condition_variable m_changed;
     std::deque<Job> m_jobs;          // stable addresses; indexed by request number
     std::deque<std::size_t> m_queue; // leaders not started yet
-    // Requests the caller said will come and has not added yet: their source, method
-    // and work (0 for a cache hit). Cleared when the caller first waits.
+    // Requests the caller said will come and has not added yet: their source, method,
+    // work (0 for a cache hit) and header. Cleared when the caller first waits.
     struct Expected
     {
         std::string source;
         CopyMethod method = CopyMethod::Encode;
         std::uint64_t work = 0;
+        SourceFacts facts;
     };
     std::vector<Expected> m_expected;
     std::vector<std::thread> m_workers;
