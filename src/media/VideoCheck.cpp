@@ -43,9 +43,44 @@ void Damage(VideoCheck& check, FileProblem problem, std::string detail)
     check.detail = std::move(detail);
 }
 
+// Bytes a whole file's last chunk or box may declare beyond the file's end. Writers get
+// the final size a little wrong in ways that lose nothing: a RIFF size that counts its
+// own 8-byte header, or a last pad byte counted and never written (8 + 1); a last box
+// whose size counts a header or a few bytes of padding it did not write. A recording cut
+// short loses far more: half of it, or at the least its index (8 bytes and 16 a frame).
+constexpr std::uint64_t kEndSlack = 9;
+
+// Whether a chunk or box ending at `end` lies inside a file of `size` bytes, give or
+// take the slack above.
+bool EndsInside(std::uint64_t end, std::uint64_t size)
+{
+    return end <= size + kEndSlack;
+}
+
+// Whether the first RIFF part, ending at `end`, holds the frames' list (LIST "movi"):
+// a recording stopped right after its headers has none. True also when the window
+// ends before the walk does.
+bool HoldsAviFrames(ByteSource& source, std::uint64_t end)
+{
+    std::uint64_t pos = 12;
+    for (int n = 0; n < kMaxTopLevel && pos + 12 <= end; ++n) {
+        Bytes header;
+        if (!source.Read(pos, 12, header))
+            return true;
+        ByteReader r(header);
+        const Bytes id = r.Take(4);
+        const std::uint64_t size = r.U32();
+        if (ByteReader::Equal(id, "LIST") && ByteReader::Equal(r.Take(4), "movi"))
+            return true;
+        pos += 8 + size + (size & 1);
+    }
+    return false;
+}
+
 // RIFF: every top-level chunk (the first RIFF "AVI ", then RIFF "AVIX" parts of large
 // files and any JUNK) must lie inside the file; a size of 0 is a recording that was
-// never finished.
+// never finished. What follows the last of those (a camera's filler, a copy's stray
+// tail) is no part of the movie and is not read as chunks.
 void CheckAvi(ByteSource& source, VideoCheck& check)
 {
     std::uint64_t pos = 0;
@@ -53,13 +88,17 @@ void CheckAvi(ByteSource& source, VideoCheck& check)
         Bytes header;
         if (!source.Read(pos, 8, header))
             return; // the window is spent: what was seen is whole
-        ByteReader r(header);
-        r.Skip(4);
+        const Bytes id = header.first(4);
+        if (n > 0 && !ByteReader::Equal(id, "RIFF") && !ByteReader::Equal(id, "JUNK"))
+            return;
+        ByteReader r(header.subspan(4));
         const std::uint64_t size = r.U32();
         if (n == 0 && size == 0)
             return Damage(check, FileProblem::CutShort, "the RIFF header declares no length (an unfinished recording)");
-        if (pos + 8 + size > source.Size())
+        if (!EndsInside(pos + 8 + size, source.Size()))
             return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), pos + 8 + size));
+        if (n == 0 && !HoldsAviFrames(source, std::min(8 + size, source.Size())))
+            return Damage(check, FileProblem::CutShort, "the file ends before its frames (no movi list)");
         pos += 8 + size + (size & 1);
     }
 }
@@ -84,13 +123,37 @@ double AviDuration(ByteSource& source)
     return r.ok() ? static_cast<double>(microseconds) * frames / 1e6 : 0;
 }
 
+bool SameGuid(const std::array<std::uint8_t, 16>& guid, Bytes id)
+{
+    return id.size() == guid.size() &&
+           std::equal(guid.begin(), guid.end(), id.begin(),
+                      [](std::uint8_t a, std::byte b) { return std::to_integer<std::uint8_t>(b) == a; });
+}
+
+// An ASF object's GUID and size, the 24 bytes every object starts with; false when they
+// cannot be read (past the end, or the window is spent).
+bool ReadAsfObject(ByteSource& source, std::uint64_t at, Bytes& id, std::uint64_t& size)
+{
+    Bytes object;
+    if (!source.Read(at, 24, object))
+        return false;
+    ByteReader o(object);
+    id = o.Take(16);
+    size = o.U64();
+    return true;
+}
+
 // ASF: the header object must lie inside the file, and so must the length the file
-// properties declare (unless the file is a broadcast, which declares none). The play
-// duration (100 ns units) less the preroll (ms) is the length.
+// properties declare and the data object that follows the header. A live recording
+// (a broadcast) declares neither: its file size and data size are 0 or meaningless, and
+// a size of 0 says "unknown" from any writer. The play duration (100 ns units) less the
+// preroll (ms) is the length.
 void CheckAsf(ByteSource& source, VideoCheck& check)
 {
     static constexpr std::array<std::uint8_t, 16> kFileProperties = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
                                                                      0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    static constexpr std::array<std::uint8_t, 16> kData = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                                           0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
     Bytes head;
     if (!source.Read(0, 30, head))
         return Damage(check, FileProblem::CutShort, "the file ends inside its header");
@@ -100,19 +163,18 @@ void CheckAsf(ByteSource& source, VideoCheck& check)
     const std::uint32_t objects = r.U32();
     if (headerSize < 30 || headerSize > source.Size())
         return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), headerSize));
+    bool broadcast = false;
     std::uint64_t pos = 30;
     for (std::uint32_t n = 0; n < objects && n < 1024 && pos + 24 <= headerSize; ++n) {
-        Bytes object;
-        if (!source.Read(pos, 24, object))
+        Bytes id;
+        std::uint64_t size = 0;
+        if (!ReadAsfObject(source, pos, id, size))
             return;
-        ByteReader o(object);
-        const Bytes id = o.Take(16);
-        const std::uint64_t size = o.U64();
+        // The id lives in the source's buffer, valid until the next read.
+        const bool properties = SameGuid(kFileProperties, id);
         if (size < 24 || size > headerSize - pos)
             return Damage(check, FileProblem::BadHeader, "a header object runs past the header");
-        if (size >= 104 &&
-            std::equal(kFileProperties.begin(), kFileProperties.end(), id.begin(),
-                       [](std::uint8_t a, std::byte b) { return std::to_integer<std::uint8_t>(b) == a; })) {
+        if (size >= 104 && properties) {
             Bytes props;
             if (!source.Read(pos, 104, props))
                 return;
@@ -124,16 +186,22 @@ void CheckAsf(ByteSource& source, VideoCheck& check)
             p.Skip(8);
             const std::uint64_t preroll = p.U64();
             const std::uint32_t flags = p.U32();
-            const bool broadcast = (flags & 1) != 0;
+            broadcast = (flags & 1) != 0;
             if (!broadcast && fileSize > source.Size())
                 return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), fileSize));
             const double seconds = static_cast<double>(playDuration) / 1e7 - static_cast<double>(preroll) / 1e3;
             if (!broadcast && seconds > 0)
                 check.durationSeconds = seconds;
-            return;
+            break;
         }
         pos += size;
     }
+    Bytes id;
+    std::uint64_t dataSize = 0;
+    if (broadcast || !ReadAsfObject(source, headerSize, id, dataSize))
+        return;
+    if (SameGuid(kData, id) && dataSize != 0 && dataSize > source.Size() - headerSize)
+        return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), headerSize + dataSize));
 }
 
 // A Flash movie's header names its whole length (of the inflated movie when
@@ -210,7 +278,7 @@ void CheckSwf(ByteSource& source, VideoCheck& check)
 }
 
 // ISO media: every top-level box must lie inside the file (a size of 0 runs to its
-// end), and one of them must be the movie box.
+// end), the last one give or take a few bytes, and one of them must be the movie box.
 void CheckIsoMedia(ByteSource& source, VideoCheck& check)
 {
     std::uint64_t pos = 0;
@@ -235,7 +303,9 @@ void CheckIsoMedia(ByteSource& source, VideoCheck& check)
         }
         if (size < headerBytes)
             return Damage(check, FileProblem::BadHeader, "a box declares a size smaller than its header");
-        if (size > source.Size() - pos)
+        // The movie box is read whole before anything plays, so it gets no slack; the
+        // samples' box losing a few bytes of its last frame still plays.
+        if (size > source.Size() - pos && (isMovie || !EndsInside(pos + size, source.Size())))
             return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), pos + size));
         pos += size;
     }
@@ -262,6 +332,67 @@ bool EndsWithGifTrailer(ByteSource& source)
     return false;
 }
 
+enum class GifEnd
+{
+    Whole,    // every block is whole (the trailer may be missing)
+    CutShort, // the file ends inside a block
+    Unknown,  // not walked to its end: the window is spent, or a byte that starts no block
+};
+
+// Walks a GIF's blocks from its screen descriptor on. Some writers leave off the
+// trailer byte, and browsers show such a picture in full as long as its last frame is
+// whole; a copy that broke off ends inside a frame's data instead.
+GifEnd WalkGif(ByteSource& source)
+{
+    const std::uint64_t size = source.Size();
+    auto byteAt = [&](std::uint64_t at, std::uint8_t& value) {
+        Bytes b;
+        if (at >= size || !source.Read(at, 1, b))
+            return false;
+        value = std::to_integer<std::uint8_t>(b[0]);
+        return true;
+    };
+    // A colour table of 2^(n+1) RGB entries follows when the packed byte's top bit is set.
+    auto tableBytes = [](std::uint8_t packed) -> std::uint64_t {
+        return (packed & 0x80) ? 3ull << ((packed & 7) + 1) : 0;
+    };
+    // What a failed read means: the end of the file, or the end of the window.
+    auto ended = [&](std::uint64_t at) { return at >= size ? GifEnd::CutShort : GifEnd::Unknown; };
+    std::uint8_t packed = 0;
+    if (!byteAt(10, packed))
+        return ended(10);
+    std::uint64_t pos = 13 + tableBytes(packed);
+    bool picture = false;
+    constexpr int kMaxSteps = 1 << 20;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        std::uint8_t introducer = 0;
+        if (pos == size)
+            return picture ? GifEnd::Whole : GifEnd::CutShort;
+        if (!byteAt(pos, introducer))
+            return ended(pos);
+        if (introducer == 0x3B)
+            return GifEnd::Whole;
+        if (introducer == 0x21) {
+            pos += 2; // introducer and label
+        } else if (introducer == 0x2C) {
+            if (!byteAt(pos + 9, packed))
+                return ended(pos + 9);
+            pos += 10 + tableBytes(packed) + 1; // descriptor, local table, LZW code size
+            picture = true;
+        } else {
+            return GifEnd::Unknown;
+        }
+        // The data sub-blocks: a length byte and that many bytes, until a length of 0.
+        for (std::uint8_t length = 1; length != 0; pos += 1 + length, ++step) {
+            if (!byteAt(pos, length))
+                return ended(pos);
+            if (step >= kMaxSteps)
+                return GifEnd::Unknown;
+        }
+    }
+    return GifEnd::Unknown;
+}
+
 // EBML variable-size integers: the ID keeps its length marker, a size drops it; a
 // size of all ones is "unknown".
 bool ReadVint(ByteReader& r, bool keepMarker, std::uint64_t& value, bool& unknown)
@@ -284,8 +415,8 @@ bool ReadVint(ByteReader& r, bool keepMarker, std::uint64_t& value, bool& unknow
     return r.ok();
 }
 
-// Matroska: the EBML header, then the Segment, whose size (unless unknown, as a
-// recording writes it) must lie inside the file.
+// Matroska: the EBML header, then the Segment, whose size (unless unknown, as a live
+// recording writes it) must lie inside the file, give or take a few bytes.
 void CheckMatroska(ByteSource& source, VideoCheck& check)
 {
     Bytes head;
@@ -298,14 +429,26 @@ void CheckMatroska(ByteSource& source, VideoCheck& check)
     bool unknown = false;
     if (!ReadVint(r, true, id, unknown) || !ReadVint(r, false, size, unknown) || unknown || size > r.remaining())
         return Damage(check, FileProblem::BadHeader, "the EBML header cannot be read");
-    r.Skip(static_cast<std::size_t>(size));
+    // Its document type tells WebM from Matroska also when the rest cannot be read.
+    ByteReader fields(r.Take(static_cast<std::size_t>(size)));
+    while (fields.remaining() > 0) {
+        std::uint64_t fieldId = 0;
+        std::uint64_t fieldSize = 0;
+        if (!ReadVint(fields, true, fieldId, unknown) || !ReadVint(fields, false, fieldSize, unknown) || unknown ||
+            fieldSize > fields.remaining())
+            break;
+        const Bytes value = fields.Take(static_cast<std::size_t>(fieldSize));
+        if (fieldId == 0x4282 && ByteReader::Equal(value, "webm"))
+            check.format = FileFormat::WebM;
+    }
+    unknown = false;
     if (r.remaining() == 0)
         return Damage(check, FileProblem::CutShort, "the file ends after its EBML header");
     if (!ReadVint(r, true, id, unknown) || !ReadVint(r, false, size, unknown))
         return Damage(check, FileProblem::CutShort, "the file ends inside the segment header");
     if (id != 0x18538067)
         return Damage(check, FileProblem::BadHeader, "no segment follows the EBML header");
-    if (!unknown && size > source.Size() - r.offset())
+    if (!unknown && !EndsInside(r.offset() + size, source.Size()))
         return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), r.offset() + size));
 }
 
@@ -353,8 +496,13 @@ VideoCheck Check(const Opener& open)
         sizeFrom(ReadSwfSize);
         break;
     case FileFormat::Gif: {
-        if (!EndsWithGifTrailer(*source))
-            Damage(check, FileProblem::CutShort, "the picture stops before its trailer");
+        // A picture the walk cannot follow to its end is judged by its trailer alone.
+        if (!EndsWithGifTrailer(*source)) {
+            const std::unique_ptr<ByteSource> own = open();
+            const GifEnd end = own ? WalkGif(*own) : GifEnd::Unknown;
+            if (end != GifEnd::Whole)
+                Damage(check, FileProblem::CutShort, "the picture stops before its trailer");
+        }
         sizeFrom(ReadGifSize);
         break;
     }
@@ -367,7 +515,9 @@ VideoCheck Check(const Opener& open)
         const std::unique_ptr<ByteSource> own = open();
         check.mediaInfoRead = own && (check.format == FileFormat::IsoMedia ? ReadIsoMedia(*own, check.mediaInfo)
                                                                            : ReadMatroska(*own, check.mediaInfo));
-        if (check.mediaInfo.container == Container::WebM)
+        if (check.mediaInfoRead && check.format != FileFormat::IsoMedia)
+            check.format = check.mediaInfo.container == Container::WebM ? FileFormat::WebM : FileFormat::Matroska;
+        else if (check.mediaInfo.container == Container::WebM)
             check.format = FileFormat::WebM;
         if (!check.mediaInfoRead) {
             if (check.problem == FileProblem::None)

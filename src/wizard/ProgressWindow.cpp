@@ -28,18 +28,6 @@ constexpr int kFileLines = 2;
 
 } // namespace
 
-QString FormatBytes(std::uint64_t bytes)
-{
-    const double b = static_cast<double>(bytes);
-    if (bytes < 1024)
-        return QStringLiteral("%1 bytes").arg(bytes);
-    if (bytes < 1024ull * 1024)
-        return QStringLiteral("%1 KB").arg(b / 1024.0, 0, 'f', 1);
-    if (bytes < 1024ull * 1024 * 1024)
-        return QStringLiteral("%1 MB").arg(b / (1024.0 * 1024.0), 0, 'f', 1);
-    return QStringLiteral("%1 GB").arg(b / (1024.0 * 1024.0 * 1024.0), 0, 'f', 2);
-}
-
 ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(LoadResString(res::IDS_CAPTION));
@@ -118,8 +106,8 @@ void ProgressWindow::SetStep(const CopyProgress& step, const QStringList& titles
             FormatResString(res::IDS_VIDEOS_DONE, {QString::number(std::min(step.videosDone, step.videosTotal)),
                                                    QString::number(step.videosTotal)}));
     else
-        m_bytes->setText(
-            FormatResString(res::IDS_BYTES_OF, {FormatBytes(step.bytesDone), FormatBytes(step.bytesTotal)}));
+        m_bytes->setText(FormatResString(res::IDS_BYTES_OF,
+                                         {ToQ(FormatByteSize(step.bytesDone)), ToQ(FormatByteSize(step.bytesTotal))}));
     // The bar covers the whole run, conversions included, when the engine measures it.
     const std::uint64_t total = step.workTotal ? step.workTotal : step.bytesTotal ? step.bytesTotal : 1;
     const std::uint64_t done = std::min(step.workTotal ? step.workDone : step.bytesDone, total);

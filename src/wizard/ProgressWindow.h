@@ -60,7 +60,4 @@ private:
     TimeLeftEstimate m_estimate;
 };
 
-// "1.5 GB"-style size for the progress window.
-QString FormatBytes(std::uint64_t bytes);
-
 } // namespace kestrune

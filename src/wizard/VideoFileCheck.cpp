@@ -1,7 +1,5 @@
 #include "wizard/VideoFileCheck.h"
 
-#include <QStringList>
-
 #include "base/FileKinds.h"
 #include "base/TextFormat.h"
 #include "convert/PlayableDecision.h"
@@ -104,18 +102,39 @@ res::StringId ProblemText(media::FileProblem problem)
     return res::StringId{};
 }
 
+QStringList EntryNoteForms(const EntryCheck& check)
+{
+    const QString kind = check.format;
+    const QString size = check.size.width > 0 && check.size.height > 0
+                             ? QStringLiteral("%1 \u00D7 %2").arg(check.size.width).arg(check.size.height)
+                             : QString();
+    const QString length = ToQ(FormatTimeLeft(check.durationSeconds));
+    const QString state = LoadResString(StateText(check.state));
+    QStringList forms;
+    for (const QStringList& parts : {QStringList{kind, size, length, state}, QStringList{kind, length, state},
+                                     QStringList{kind, state}, QStringList{state}}) {
+        QStringList shown;
+        for (const QString& part : parts)
+            if (!part.isEmpty())
+                shown << part;
+        const QString form = shown.join(QStringLiteral(" \u00B7 "));
+        if (!forms.contains(form))
+            forms << form;
+    }
+    return forms;
+}
+
 QString EntryNote(const EntryCheck& check)
 {
-    QStringList parts;
-    if (!check.format.isEmpty())
-        parts << check.format;
-    if (check.size.width > 0 && check.size.height > 0)
-        parts << QStringLiteral("%1 \u00D7 %2").arg(check.size.width).arg(check.size.height);
-    const QString length = ToQ(FormatTimeLeft(check.durationSeconds));
-    if (!length.isEmpty())
-        parts << length;
-    parts << LoadResString(StateText(check.state));
-    return parts.join(QStringLiteral(" \u00B7 "));
+    return EntryNoteForms(check).constFirst();
+}
+
+QString FitEntryNote(const QStringList& forms, const QFontMetrics& metrics, int width)
+{
+    for (const QString& form : forms)
+        if (metrics.horizontalAdvance(form) <= width)
+            return form;
+    return forms.isEmpty() ? QString() : metrics.elidedText(forms.constLast(), Qt::ElideRight, width);
 }
 
 } // namespace kestrune::wizard

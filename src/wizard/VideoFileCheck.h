@@ -3,7 +3,9 @@
 // VideoCheck) joined with what the site will do with it (convert's playback decision),
 // and plain words for what is wrong. Safe to run on any thread.
 
+#include <QFontMetrics>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -44,6 +46,15 @@ res::StringId ProblemText(media::FileProblem problem);
 
 // The line under an entry's title: "AVI · 640 × 480 · 0:12 · converted to MP4".
 QString EntryNote(const EntryCheck& check);
+
+// That line and its shorter forms, longest first, for a list too narrow for the whole:
+// what the site will do matters most and stays, and the kind stays at the front as long
+// as anything is left beside it, so that every entry's line starts alike; the size gives
+// way first, then the length, then the kind.
+QStringList EntryNoteForms(const EntryCheck& check);
+
+// The first of the forms that fits in width pixels, else the shortest one cut at its end.
+QString FitEntryNote(const QStringList& forms, const QFontMetrics& metrics, int width);
 
 // Whether the file is refused when it is added (it is no video at all).
 inline bool RefusedWhenAdded(const EntryCheck& check)

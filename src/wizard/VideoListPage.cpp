@@ -43,6 +43,8 @@ constexpr int kDetailRole = Qt::UserRole + 5;
 constexpr int kBatchRole = Qt::UserRole + 6;
 constexpr int kRestoreFileRole = Qt::UserRole + 7;
 constexpr int kRestoreTitleRole = Qt::UserRole + 8;
+// The line under the title in its shorter forms, for a narrow list.
+constexpr int kNoteFormsRole = Qt::UserRole + 9;
 // Pixels between one entry's two lines and the next entry's.
 constexpr int kEntryGap = 4;
 
@@ -50,20 +52,6 @@ constexpr int kEntryGap = 4;
 std::string TitleOf(const QString& path)
 {
     return FromQ(QFileInfo(path).completeBaseName());
-}
-
-// The line under a title in width pixels: what the site will do is its last part and
-// matters most, so the parts before it (kind, size, length) give way first, whole.
-QString FittedNote(const QString& note, const QFontMetrics& metrics, int width)
-{
-    static const QString kSeparator = QStringLiteral(" \u00B7 ");
-    QStringList parts = note.split(kSeparator);
-    QString text = note;
-    while (parts.size() > 1 && metrics.horizontalAdvance(text) > width) {
-        parts.removeFirst();
-        text = parts.join(kSeparator);
-    }
-    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 // Two lines per entry: the title, and below it in a quieter colour what the check found,
@@ -95,7 +83,7 @@ public:
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
-        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(2, 0, -2, 0);
+        const QRect text = TextRect(item);
         const int line = option.fontMetrics.height();
         const bool selected = (option.state & QStyle::State_Selected) != 0;
         const QPalette::ColorGroup group =
@@ -120,9 +108,28 @@ public:
                                    (fore.blue() * 3 + back.blue()) / 4));
         }
         const QRect second = first.translated(0, line);
-        painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
-                          FittedNote(index.data(kNoteRole).toString(), option.fontMetrics, second.width()));
+        painter->drawText(
+            second, Qt::AlignLeft | Qt::AlignVCenter,
+            wizard::FitEntryNote(index.data(kNoteFormsRole).toStringList(), option.fontMetrics, second.width()));
         painter->restore();
+    }
+
+    // The second line as paint draws it in the item's rectangle.
+    QString ShownNote(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        item.text.clear();
+        return wizard::FitEntryNote(index.data(kNoteFormsRole).toStringList(), option.fontMetrics,
+                                    TextRect(item).width());
+    }
+
+private:
+    static QRect TextRect(const QStyleOptionViewItem& item)
+    {
+        const QWidget* widget = item.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        return style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(2, 0, -2, 0);
     }
 };
 
@@ -214,7 +221,7 @@ void VideoListPage::StartCheck(QListWidgetItem* item)
     wizard::EntryCheck checking;
     item->setData(kSerialRole, serial);
     item->setData(kStateRole, static_cast<int>(EntryState::Checking));
-    item->setData(kNoteRole, wizard::EntryNote(checking));
+    SetNote(item, checking);
     const int batch = item->data(kBatchRole).toInt();
     if (batch != 0)
         ++m_batches[batch].pending;
@@ -271,7 +278,7 @@ void VideoListPage::OnChecked(quint64 serial, const wizard::EntryCheck& check)
     item->setData(kRestoreFileRole, QVariant());
     item->setData(kRestoreTitleRole, QVariant());
     item->setData(kStateRole, static_cast<int>(check.state));
-    item->setData(kNoteRole, wizard::EntryNote(check));
+    SetNote(item, check);
     item->setData(kProblemRole, static_cast<int>(check.problem));
     item->setData(kDetailRole, check.detail);
     item->setToolTip(QDir::toNativeSeparators(item->data(kFileDataRole).toString()) +
@@ -329,6 +336,31 @@ VideoListPage::EntryState VideoListPage::GetVideoState(int i) const
     if (i < 0 || i >= list->count())
         return EntryState::Missing;
     return static_cast<EntryState>(list->item(i)->data(kStateRole).toInt());
+}
+
+void VideoListPage::SetNote(QListWidgetItem* item, const wizard::EntryCheck& check)
+{
+    const QStringList forms = wizard::EntryNoteForms(check);
+    item->setData(kNoteRole, forms.constFirst());
+    item->setData(kNoteFormsRole, forms);
+}
+
+QString VideoListPage::GetVideoLine(int i) const
+{
+    auto* list = Ctl<QListWidget>(ids::kList);
+    if (i < 0 || i >= list->count())
+        return {};
+    const auto* delegate = static_cast<const EntryDelegate*>(list->itemDelegate());
+    // The option the list paints with: its own filler, reached through a derived class
+    // since it is protected.
+    struct Options : QListWidget
+    {
+        using QListWidget::initViewItemOption;
+    };
+    QStyleOptionViewItem option;
+    (list->*(&Options::initViewItemOption))(&option);
+    option.rect = list->visualItemRect(list->item(i));
+    return delegate->ShownNote(option, list->model()->index(i, 0));
 }
 
 QString VideoListPage::GetVideoNote(int i) const

@@ -49,6 +49,8 @@ public:
     // What entry i's check found, and the line the list shows under its title.
     EntryState GetVideoState(int i) const;
     QString GetVideoNote(int i) const;
+    // That line as the list draws it now, shortened to the list's width.
+    QString GetVideoLine(int i) const;
     // What the check of entry i found wrong (None while it runs, or for a fine file).
     media::FileProblem GetVideoProblem(int i) const;
     // Whether checks are still running.
@@ -74,6 +76,8 @@ private:
     // Makes the last entry the selected one (after several were appended unselected).
     void SelectLast();
     void StartCheck(QListWidgetItem* item);
+    // The line under the entry's title, and its shorter forms.
+    static void SetNote(QListWidgetItem* item, const wizard::EntryCheck& check);
     void OnChecked(quint64 serial, const wizard::EntryCheck& check);
     // A new addition: the files it refuses are named in one message once all are checked.
     int NewBatch();

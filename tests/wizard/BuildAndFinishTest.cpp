@@ -346,7 +346,7 @@ private slots:
         const QString dir = path(QStringLiteral("asked/"));
         const QString video = dir + QStringLiteral("broken.avi");
         const QByteArray avi = test::TinyAvi();
-        QVERIFY(WriteFile(video, avi.left(avi.size() - 8)));
+        QVERIFY(WriteFile(video, avi.left(avi.size() / 2)));
         // A converter that fails as ffmpeg does on such a file.
         const QString fake = dir + QStringLiteral("failing-ffmpeg");
         QVERIFY(WriteFile(fake, "#!/bin/sh\necho '[avi @ 0x55d0c0ffee00] [error] stream 0: not enough frames' >&2\n"

@@ -4,7 +4,7 @@
 //   kestrune-screenshots OUTDIR [MEDIA_FOLDER]   (default OUTDIR/media)
 //
 // KESTRUNE_LANGUAGE=DEU shows everything through that language module (beside the
-// program); QT_SCALE_FACTOR=1.25 or 2 renders a scaled screen. With ffmpeg on the path
+// program) and Qt's own texts in its language, as the program chooses them; QT_SCALE_FACTOR=1.25 or 2 renders a scaled screen. With ffmpeg on the path
 // the videos are real clips of several kinds, and the site is really written into
 // OUTDIR/site, so that the progress window and the finished dialog are shot as a build
 // shows them; every message box the run shows is shot too (message-N-ID.png).
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/Application.h"
 #include "support/Controls.h"
 #include "ui/ImageGridList.h"
 #include "ui/LayoutHelpers.h"
@@ -118,19 +119,37 @@ void ShootMessage(const test::ShownMessage& m, MessageButtons buttons)
     Save(&box, name + QStringLiteral("-details"));
 }
 
+// The program's application object, its language setting taken from KESTRUNE_LANGUAGE
+// instead of the user's settings: the module and Qt's own translation are chosen by the
+// program's code, so that the shots show what a user of that language sees.
+class ShotApplication final : public Application
+{
+public:
+    using Application::Application;
+
+    QString ReadSettingString(const QString& section, const QString& value, const QString& fallback) const override
+    {
+        if (section == QLatin1String("Options") && value == QLatin1String("Language"))
+            return qEnvironmentVariable("KESTRUNE_LANGUAGE");
+        return fallback;
+    }
+    int ReadSettingInt(const QString&, const QString&, int fallback) const override { return fallback; }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    ShotApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: kestrune-screenshots OUTDIR [MEDIA_FOLDER]\n");
         return 2;
     }
     g_out = QString::fromLocal8Bit(argv[1]);
-    if (const QString language = qEnvironmentVariable("KESTRUNE_LANGUAGE"); !language.isEmpty())
-        RegisterLanguageModule(QCoreApplication::applicationDirPath() + QStringLiteral("/Lan") + language +
-                               QStringLiteral("/LDravellin.DLL"));
+    if (!qEnvironmentVariable("KESTRUNE_LANGUAGE").isEmpty() && !app.LoadLanguageModule(QStringLiteral("LDravellin")))
+        std::fprintf(stderr, "no language module at %s\n", qPrintable(app.GetLanguageModulePath()));
+    else if (app.IsLanguageModuleLoaded() && app.GetQtTranslationLocale().isEmpty())
+        std::fprintf(stderr, "Qt's own texts stay English: no Qt translation for the module's language\n");
     QDir().mkpath(g_out);
     const QString media = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir(g_out).filePath(QStringLiteral("media"));
     // The title page's Next wants the picture to exist.
@@ -168,7 +187,7 @@ int main(int argc, char** argv)
         harbour.size() > 4096 && harbour.open(QIODevice::ReadWrite))
         harbour.resize(harbour.size() / 2);
     else
-        test::WriteFile(media + QStringLiteral("/harbour.avi"), test::TinyAvi().chopped(8));
+        test::WriteFile(media + QStringLiteral("/harbour.avi"), test::TinyAvi().left(test::TinyAvi().size() / 2));
     test::WriteFile(media + QStringLiteral("/notes.avi"), "Shopping list: milk, eggs, bread\n");
 
     test::FakePrompter prompter;

@@ -247,6 +247,105 @@ private slots:
             QVERIFY(in.open(QIODevice::ReadOnly));
             QVERIFY(WriteFile(dir + QStringLiteral("padded.gif"), in.readAll() + QByteArray(16, '\0') + "\n"));
         }
+        // Sizes as real writers get them a little wrong, and cuts that lose real data:
+        // each a clip above with one field patched or its tail cut.
+        auto read = [&](const char* name) {
+            QFile in(dir + QLatin1String(name));
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        };
+        auto putLE = [](QByteArray& b, qsizetype at, quint64 value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                b[at + i] = char((value >> (8 * i)) & 0xFF);
+        };
+        auto getLE = [](const QByteArray& b, qsizetype at, int bytes) {
+            quint64 v = 0;
+            for (int i = bytes - 1; i >= 0; --i)
+                v = (v << 8) | quint8(b[at + i]);
+            return v;
+        };
+        auto getBE32 = [](const QByteArray& b, qsizetype at) {
+            return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) |
+                   (quint32(quint8(b[at + 2])) << 8) | quint32(quint8(b[at + 3]));
+        };
+        auto putBE32 = [](QByteArray& b, qsizetype at, quint32 value) {
+            for (int i = 0; i < 4; ++i)
+                b[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+        };
+        // The offset of a top-level box of an ISO media file.
+        auto boxAt = [&](const QByteArray& b, const char* type) -> qsizetype {
+            for (qsizetype at = 0; at + 8 <= b.size(); at += getBE32(b, at))
+                if (b.mid(at + 4, 4) == type)
+                    return at;
+                else if (getBE32(b, at) < 8)
+                    break;
+            return -1;
+        };
+        {
+            const QByteArray avi = read("old.avi");
+            QByteArray riff = avi;
+            // The RIFF size counting its own header; a last pad byte counted, never written.
+            putLE(riff, 4, getLE(avi, 4, 4) + 8, 4);
+            QVERIFY(WriteFile(dir + QStringLiteral("riff-counts-header.avi"), riff));
+            putLE(riff, 4, getLE(avi, 4, 4) + 1, 4);
+            QVERIFY(WriteFile(dir + QStringLiteral("riff-no-pad.avi"), riff));
+            // The recording without its index: all frames there, the RIFF size as written.
+            const qsizetype index = avi.lastIndexOf("idx1");
+            QVERIFY(index > 0);
+            QVERIFY(WriteFile(dir + QStringLiteral("no-index.avi"), avi.left(index)));
+            // Headers and no frames, the RIFF size fitting them: a recorder stopped at once.
+            QByteArray headers = test::TinyAvi().chopped(12);
+            putLE(headers, 4, quint64(headers.size() - 8), 4);
+            QVERIFY(WriteFile(dir + QStringLiteral("no-frames.avi"), headers));
+            // A stray tail after the movie (a copy tool's leftovers) is no chunk of it.
+            QVERIFY(
+                WriteFile(dir + QStringLiteral("tail.avi"), avi + QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8)));
+        }
+        {
+            // The samples' box last (the index at the front) claiming 4 bytes more; the
+            // movie box last claiming them.
+            QByteArray web = read("web.mp4");
+            const qsizetype mdat = boxAt(web, "mdat");
+            QVERIFY(mdat > 0);
+            putBE32(web, mdat, getBE32(web, mdat) + 4);
+            QVERIFY(WriteFile(dir + QStringLiteral("mdat-over.mp4"), web));
+            QByteArray whole = read("whole.mp4");
+            const qsizetype moov = boxAt(whole, "moov");
+            QVERIFY(moov > 0);
+            putBE32(whole, moov, getBE32(whole, moov) + 4);
+            QVERIFY(WriteFile(dir + QStringLiteral("moov-over.mp4"), whole));
+        }
+        {
+            // A live recording: the segment's size "unknown" (eight bytes of ones).
+            QByteArray webm = read("clip.webm");
+            const qsizetype segment = webm.indexOf("\x18\x53\x80\x67");
+            QVERIFY(segment > 0);
+            QCOMPARE(quint8(webm[segment + 4]), quint8(0x01)); // an eight-byte size
+            webm.replace(segment + 4, 8, QByteArray("\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8));
+            QVERIFY(WriteFile(dir + QStringLiteral("live.webm"), webm));
+        }
+        {
+            // A live recorder's WMV: the broadcast flag, file and data sizes of 0. And a
+            // file whose properties name no size, cut short: its data object tells.
+            const QByteArray wmv = read("old.wmv");
+            const qsizetype props = wmv.indexOf(QByteArray("\xA1\xDC\xAB\x8C\x47\xA9\xCF\x11", 8));
+            QVERIFY(props > 0);
+            const qsizetype header = qsizetype(getLE(wmv, 16, 8));
+            QCOMPARE(wmv.mid(header, 4), QByteArray("\x36\x26\xB2\x75", 4));
+            QByteArray live = wmv;
+            putLE(live, props + 40, 0, 8);
+            putLE(live, props + 88, getLE(live, props + 88, 4) | 1, 4);
+            putLE(live, header + 16, 0, 8);
+            QVERIFY(WriteFile(dir + QStringLiteral("live.wmv"), live));
+            QByteArray unsized = wmv;
+            putLE(unsized, props + 40, 0, 8);
+            QVERIFY(WriteFile(dir + QStringLiteral("cut-unsized.wmv"), unsized.left(unsized.size() / 2)));
+        }
+        {
+            // A picture whose writer left off the trailer byte: every frame whole.
+            const QByteArray gif = read("anim.gif");
+            QVERIFY(gif.endsWith(';'));
+            QVERIFY(WriteFile(dir + QStringLiteral("no-trailer.gif"), gif.chopped(1)));
+        }
         QVERIFY(WriteFile(dir + QStringLiteral("notes.avi"), "Shopping list: milk, eggs\n"));
         QVERIFY(WriteFile(dir + QStringLiteral("empty.mp4"), QByteArray()));
 
@@ -256,29 +355,41 @@ private slots:
             const char* file;
             bool refused;
             State state;
-            const char* note; // the line under the title, or a part of it
+            const char* kind; // what the line under the title starts with (empty: no kind)
+            const char* note; // a part of that line
         };
         const Row rows[] = {
-            {"web.mp4", false, State::PlaysAsIs, "MP4 \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
-            {"phone.mov", false, State::IndexMoved, "QuickTime \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 index moved"},
-            {"old.avi", false, State::Converted, "AVI \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 converted to MP4"},
-            {"old.wmv", false, State::Converted, "Windows Media \u00B7 64 \u00D7 48 \u00B7 "},
-            {"movie.swf", false, State::PlaysAsIs, "Flash \u00B7 64 \u00D7 48 \u00B7 "},
-            {"anim.gif", false, State::PlaysAsIs, "GIF \u00B7 64 \u00D7 48 \u00B7 plays as it is"},
-            {"padded.gif", false, State::PlaysAsIs, "GIF \u00B7 64 \u00D7 48 \u00B7 plays as it is"},
-            {"clip.mkv", false, State::Converted, "Matroska \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 converted"},
-            {"clip.webm", false, State::PlaysAsIs, "WebM \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
-            {"cut-whole.mp4", false, State::Damaged, "damaged"},
-            {"cut-old.avi", false, State::Damaged, "AVI \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 damaged"},
-            {"cut-old.wmv", false, State::Damaged, "damaged"},
-            {"cut-movie.swf", false, State::Damaged, "damaged"},
-            {"packed.swf", false, State::PlaysAsIs, "Flash \u00B7 64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
-            {"cut-packed.swf", false, State::Damaged, "Flash \u00B7 64 \u00D7 48 \u00B7 "},
-            {"cut-anim.gif", false, State::Damaged, "damaged"},
-            {"cut-clip.webm", false, State::Damaged, "damaged"},
-            {"notes.avi", true, State::NotVideo, ""},
-            {"empty.mp4", true, State::NotVideo, ""},
-            {"gone.avi", false, State::Missing, "file missing"},
+            {"web.mp4", false, State::PlaysAsIs, "MP4", "64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
+            {"phone.mov", false, State::IndexMoved, "QuickTime", "64 \u00D7 48 \u00B7 0:01 \u00B7 index moved"},
+            {"old.avi", false, State::Converted, "AVI", "64 \u00D7 48 \u00B7 0:01 \u00B7 converted to MP4"},
+            {"old.wmv", false, State::Converted, "Windows Media", "64 \u00D7 48 \u00B7 "},
+            {"movie.swf", false, State::PlaysAsIs, "Flash", "64 \u00D7 48 \u00B7 "},
+            {"anim.gif", false, State::PlaysAsIs, "GIF", "64 \u00D7 48 \u00B7 plays as it is"},
+            {"padded.gif", false, State::PlaysAsIs, "GIF", "64 \u00D7 48 \u00B7 plays as it is"},
+            {"no-trailer.gif", false, State::PlaysAsIs, "GIF", "64 \u00D7 48 \u00B7 plays as it is"},
+            {"clip.mkv", false, State::Converted, "Matroska", "64 \u00D7 48 \u00B7 0:01 \u00B7 converted"},
+            {"clip.webm", false, State::PlaysAsIs, "WebM", "64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
+            {"live.webm", false, State::PlaysAsIs, "WebM", "64 \u00D7 48 \u00B7 "},
+            {"riff-counts-header.avi", false, State::Converted, "AVI", "converted to MP4"},
+            {"riff-no-pad.avi", false, State::Converted, "AVI", "converted to MP4"},
+            {"tail.avi", false, State::Converted, "AVI", "converted to MP4"},
+            {"mdat-over.mp4", false, State::PlaysAsIs, "MP4", "plays as it is"},
+            {"live.wmv", false, State::Converted, "Windows Media", "64 \u00D7 48 \u00B7 "},
+            {"cut-whole.mp4", false, State::Damaged, "MP4", "damaged"},
+            {"moov-over.mp4", false, State::Damaged, "MP4", "damaged"},
+            {"cut-old.avi", false, State::Damaged, "AVI", "64 \u00D7 48 \u00B7 0:01 \u00B7 damaged"},
+            {"no-index.avi", false, State::Damaged, "AVI", "damaged"},
+            {"no-frames.avi", false, State::Damaged, "AVI", "64 \u00D7 48 \u00B7 0:01 \u00B7 damaged"},
+            {"cut-old.wmv", false, State::Damaged, "Windows Media", "damaged"},
+            {"cut-unsized.wmv", false, State::Damaged, "Windows Media", "damaged"},
+            {"cut-movie.swf", false, State::Damaged, "Flash", "damaged"},
+            {"packed.swf", false, State::PlaysAsIs, "Flash", "64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
+            {"cut-packed.swf", false, State::Damaged, "Flash", "64 \u00D7 48 \u00B7 "},
+            {"cut-anim.gif", false, State::Damaged, "GIF", "damaged"},
+            {"cut-clip.webm", false, State::Damaged, "WebM", "damaged"},
+            {"notes.avi", true, State::NotVideo, "", ""},
+            {"empty.mp4", true, State::NotVideo, "", ""},
+            {"gone.avi", false, State::Missing, "", "file missing"},
         };
         FakePrompter prompter;
         Project project;
@@ -305,7 +416,15 @@ private slots:
                 continue;
             QVERIFY2(page.GetVideoFile(at) == (dir + QLatin1String(r.file)).toStdString(), r.file);
             QVERIFY2(page.GetVideoState(at) == r.state, r.file);
-            QVERIFY2(page.GetVideoNote(at).contains(QString::fromUtf8(r.note)), qPrintable(page.GetVideoNote(at)));
+            const QString note = page.GetVideoNote(at);
+            QVERIFY2(note.contains(QString::fromUtf8(r.note)), qPrintable(note));
+            // Every line starts with the kind, also as the list draws it at its width.
+            const QString kind = QString::fromUtf8(r.kind);
+            if (!kind.isEmpty()) {
+                QVERIFY2(note.startsWith(kind + QStringLiteral(" \u00B7 ")), qPrintable(note));
+                QVERIFY2(page.GetVideoLine(at).startsWith(kind + QStringLiteral(" \u00B7 ")),
+                         qPrintable(page.GetVideoLine(at)));
+            }
             ++at;
         }
         QCOMPARE(page.GetVideoCount(), at);
@@ -320,7 +439,8 @@ private slots:
         // The damaged entries and their reasons, for the question before the build.
         QStringList details;
         const QStringList problems = page.ProblemLines(&details);
-        QCOMPARE(problems.size(), 7);
+        QCOMPARE(problems.size(), std::count_if(std::begin(rows), std::end(rows),
+                                                [](const Row& r) { return r.state == State::Damaged; }));
         QVERIFY2(problems.at(0).endsWith(QStringLiteral("cut-whole.mp4): this video is damaged at its end")),
                  qPrintable(problems.at(0)));
         QVERIFY2(details.join(u'\n').contains(QStringLiteral("bytes its header declares")),
