@@ -4,8 +4,8 @@
 //   kestrune-screenshots OUTDIR [MEDIA_FOLDER]   (default OUTDIR/media)
 //
 // KESTRUNE_LANGUAGE=DEU shows everything through that language module (beside the
-// program) and Qt's own texts in its language, as the program chooses them; QT_SCALE_FACTOR=1.25 or 2 renders a scaled screen. With ffmpeg on the path
-// the videos are real clips of several kinds, and the site is really written into
+// program) and Qt's own texts in its language, as the program chooses them; QT_SCALE_FACTOR=1.25 or 2 renders a scaled
+// screen. With ffmpeg on the path the videos are real clips of several kinds, and the site is really written into
 // OUTDIR/site, so that the progress window and the finished dialog are shot as a build
 // shows them; every message box the run shows is shot too (message-N-ID.png).
 
