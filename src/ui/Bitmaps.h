@@ -9,4 +9,8 @@ namespace kestrune {
 // picture; a null image when neither exists.
 QImage LoadBitmapResource(int id);
 
+// The same for a screen of `ratio` device pixels to a pixel: the 2x bitmap where there is
+// one (else the 1x bitmap), or the icon's picture drawn at that ratio.
+QImage LoadBitmapResource(int id, qreal ratio);
+
 } // namespace kestrune

@@ -107,7 +107,7 @@ protected:
             return;
         }
         if (m_sharp.isNull())
-            m_sharp = LoadResImage(m_bitmapId, ratio);
+            m_sharp = LoadBitmapResource(m_bitmapId, ratio);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(QPoint(0, 0), plain.deviceIndependentSize().toSize()), m_sharp);
     }

@@ -3,7 +3,9 @@
 // last device pixel. Run at device pixel ratios 1, 1.25 and 2 (QT_SCALE_FACTOR).
 
 #include "res/ControlIds.h"
+#include "ui/AboutDialog.h"
 #include "ui/BitmapButton.h"
+#include "ui/Bitmaps.h"
 #include "ui/Colors.h"
 #include "ui/GradientDialog.h"
 #include "ui/ImageGridList.h"
@@ -207,6 +209,50 @@ private slots:
             const QPoint outside(int(std::floor(d.left() * ratio)) - 2, centre.y());
             QVERIFY(QColor(shot.pixel(outside)) != expected);
         }
+    }
+
+    // The About box's application icon (an icon, not a bitmap, in its template) is
+    // painted at every ratio, from the icon's own picture: at 2 the sharp form once
+    // was looked up among the bitmaps only and nothing was drawn.
+    void aboutIconIsPainted()
+    {
+        AboutDialog about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QLabel* picture = nullptr;
+        for (QLabel* label : about.findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                picture = label;
+        QVERIFY(picture);
+        const QImage image = Grab(about);
+        const qreal ratio = image.devicePixelRatio();
+        const QImage icon =
+            LoadBitmapResource(res::pic::kApplicationIcon, ratio).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!icon.isNull());
+        // Where the icon is opaque, the dialog shows the icon's colour.
+        const QPoint at = picture->mapTo(&about, QPoint(0, 0));
+        const QPoint origin(int(std::ceil(at.x() * ratio)), int(std::ceil(at.y() * ratio)));
+        int opaque = 0, matching = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QRgb want = icon.pixel(x, y);
+                if (qAlpha(want) < 255)
+                    continue;
+                ++opaque;
+                const QRgb got = image.pixel(origin + QPoint(x, y));
+                if (std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
+                        std::abs(qBlue(got) - qBlue(want)) <=
+                    60)
+                    ++matching;
+            }
+        QVERIFY2(opaque > icon.width() * icon.height() / 4, "the icon has hardly an opaque pixel");
+        QVERIFY2(
+            matching >= opaque * 9 / 10,
+            qPrintable(
+                QStringLiteral("%1 of %2 opaque icon pixels shown (ratio %3)").arg(matching).arg(opaque).arg(ratio)));
+        const QString shots = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
+        if (!shots.isEmpty())
+            QVERIFY(image.save(shots + QStringLiteral("/about-%1.png").arg(ratio)));
     }
 
     // At ratio 2 the tab's slant is a line as thick as its straight edges: each device
