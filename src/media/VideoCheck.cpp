@@ -31,13 +31,12 @@ using Opener = std::function<std::unique_ptr<ByteSource>()>;
 // a long file of fragments is not read to its end.
 constexpr int kMaxTopLevel = 4096;
 
-std::string CutShortDetail(std::uint64_t has, std::uint64_t declared)
+res::Message CutShortDetail(std::uint64_t has, std::uint64_t declared)
 {
-    return "the file ends after " + std::to_string(has) + " of the " + std::to_string(declared) +
-           " bytes its header declares";
+    return {res::IDS_CHECK_ENDS_EARLY, {std::to_string(has), std::to_string(declared)}};
 }
 
-void Damage(VideoCheck& check, FileProblem problem, std::string detail)
+void Damage(VideoCheck& check, FileProblem problem, res::Message detail)
 {
     check.problem = problem;
     check.detail = std::move(detail);
@@ -94,11 +93,11 @@ void CheckAvi(ByteSource& source, VideoCheck& check)
         ByteReader r(header.subspan(4));
         const std::uint64_t size = r.U32();
         if (n == 0 && size == 0)
-            return Damage(check, FileProblem::CutShort, "the RIFF header declares no length (an unfinished recording)");
+            return Damage(check, FileProblem::CutShort, res::IDS_CHECK_NO_RIFF_LENGTH);
         if (!EndsInside(pos + 8 + size, source.Size()))
             return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), pos + 8 + size));
         if (n == 0 && !HoldsAviFrames(source, std::min(8 + size, source.Size())))
-            return Damage(check, FileProblem::CutShort, "the file ends before its frames (no movi list)");
+            return Damage(check, FileProblem::CutShort, res::IDS_CHECK_NO_FRAMES);
         pos += 8 + size + (size & 1);
     }
 }
@@ -156,7 +155,7 @@ void CheckAsf(ByteSource& source, VideoCheck& check)
                                                            0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
     Bytes head;
     if (!source.Read(0, 30, head))
-        return Damage(check, FileProblem::CutShort, "the file ends inside its header");
+        return Damage(check, FileProblem::CutShort, res::IDS_CHECK_ENDS_IN_HEADER);
     ByteReader r(head);
     r.Skip(16);
     const std::uint64_t headerSize = r.U64();
@@ -173,7 +172,7 @@ void CheckAsf(ByteSource& source, VideoCheck& check)
         // The id lives in the source's buffer, valid until the next read.
         const bool properties = SameGuid(kFileProperties, id);
         if (size < 24 || size > headerSize - pos)
-            return Damage(check, FileProblem::BadHeader, "a header object runs past the header");
+            return Damage(check, FileProblem::BadHeader, res::IDS_CHECK_OBJECT_PAST_HEADER);
         if (size >= 104 && properties) {
             Bytes props;
             if (!source.Read(pos, 104, props))
@@ -210,7 +209,7 @@ void CheckSwf(ByteSource& source, VideoCheck& check)
 {
     Bytes head;
     if (!source.Read(0, 8, head))
-        return Damage(check, FileProblem::CutShort, "the file ends inside its header");
+        return Damage(check, FileProblem::CutShort, res::IDS_CHECK_ENDS_IN_HEADER);
     ByteReader r(head);
     const char first = static_cast<char>(r.U8());
     r.Skip(3);
@@ -260,11 +259,10 @@ void CheckSwf(ByteSource& source, VideoCheck& check)
         const bool readAll = pos >= source.Size();
         inflateEnd(&zs);
         if (broken)
-            return Damage(check, FileProblem::BadHeader, "the compressed movie cannot be inflated");
+            return Damage(check, FileProblem::BadHeader, res::IDS_CHECK_NOT_INFLATED);
         if (!ended && readAll)
             return Damage(check, FileProblem::CutShort,
-                          "the compressed movie stops after " + std::to_string(produced + 8) + " of the " +
-                              std::to_string(declared) + " bytes its header declares");
+                          {res::IDS_CHECK_INFLATED_SHORT, {std::to_string(produced + 8), std::to_string(declared)}});
     }
     if (body.empty())
         return;
@@ -297,12 +295,12 @@ void CheckIsoMedia(ByteSource& source, VideoCheck& check)
             size = r.U64BE();
             headerBytes = 16;
             if (!r.ok())
-                return Damage(check, FileProblem::CutShort, "the file ends inside a box header");
+                return Damage(check, FileProblem::CutShort, res::IDS_CHECK_ENDS_IN_BOX_HEADER);
         } else if (size == 0) {
             size = source.Size() - pos;
         }
         if (size < headerBytes)
-            return Damage(check, FileProblem::BadHeader, "a box declares a size smaller than its header");
+            return Damage(check, FileProblem::BadHeader, res::IDS_CHECK_BOX_TOO_SMALL);
         // The movie box is read whole before anything plays, so it gets no slack; the
         // samples' box losing a few bytes of its last frame still plays.
         if (size > source.Size() - pos && (isMovie || !EndsInside(pos + size, source.Size())))
@@ -310,7 +308,7 @@ void CheckIsoMedia(ByteSource& source, VideoCheck& check)
         pos += size;
     }
     if (!movie && pos + 8 > source.Size())
-        Damage(check, FileProblem::CutShort, "the file holds no movie header (moov box)");
+        Damage(check, FileProblem::CutShort, res::IDS_CHECK_NO_MOVIE_BOX);
 }
 
 // A whole GIF ends with its trailer byte; some programs pad the file after it with
@@ -422,13 +420,13 @@ void CheckMatroska(ByteSource& source, VideoCheck& check)
     Bytes head;
     const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), 1024));
     if (!source.Read(0, len, head))
-        return Damage(check, FileProblem::CutShort, "the file ends inside its header");
+        return Damage(check, FileProblem::CutShort, res::IDS_CHECK_ENDS_IN_HEADER);
     ByteReader r(head);
     std::uint64_t id = 0;
     std::uint64_t size = 0;
     bool unknown = false;
     if (!ReadVint(r, true, id, unknown) || !ReadVint(r, false, size, unknown) || unknown || size > r.remaining())
-        return Damage(check, FileProblem::BadHeader, "the EBML header cannot be read");
+        return Damage(check, FileProblem::BadHeader, res::IDS_CHECK_EBML_UNREADABLE);
     // Its document type tells WebM from Matroska also when the rest cannot be read.
     ByteReader fields(r.Take(static_cast<std::size_t>(size)));
     while (fields.remaining() > 0) {
@@ -443,11 +441,11 @@ void CheckMatroska(ByteSource& source, VideoCheck& check)
     }
     unknown = false;
     if (r.remaining() == 0)
-        return Damage(check, FileProblem::CutShort, "the file ends after its EBML header");
+        return Damage(check, FileProblem::CutShort, res::IDS_CHECK_ENDS_AFTER_EBML);
     if (!ReadVint(r, true, id, unknown) || !ReadVint(r, false, size, unknown))
-        return Damage(check, FileProblem::CutShort, "the file ends inside the segment header");
+        return Damage(check, FileProblem::CutShort, res::IDS_CHECK_ENDS_IN_SEGMENT_HEADER);
     if (id != 0x18538067)
-        return Damage(check, FileProblem::BadHeader, "no segment follows the EBML header");
+        return Damage(check, FileProblem::BadHeader, res::IDS_CHECK_NO_SEGMENT);
     if (!unknown && !EndsInside(r.offset() + size, source.Size()))
         return Damage(check, FileProblem::CutShort, CutShortDetail(source.Size(), r.offset() + size));
 }
@@ -460,12 +458,12 @@ VideoCheck Check(const Opener& open)
         return check;
     check.fileBytes = source->Size();
     if (check.fileBytes == 0) {
-        Damage(check, FileProblem::Empty, "the file is empty");
+        Damage(check, FileProblem::Empty, res::IDS_CHECK_EMPTY);
         return check;
     }
     Bytes head;
     if (!source->Read(0, 1, head)) {
-        Damage(check, FileProblem::Unreadable, "the file cannot be read");
+        Damage(check, FileProblem::Unreadable, res::IDS_CHECK_UNREADABLE);
         return check;
     }
     check.format = SniffFileFormat(*source);
@@ -475,12 +473,12 @@ VideoCheck Check(const Opener& open)
         if (!own || !reader(*own, check.size)) {
             check.size = {};
             if (check.problem == FileProblem::None)
-                Damage(check, FileProblem::BadHeader, "no picture size can be read from its header");
+                Damage(check, FileProblem::BadHeader, res::IDS_CHECK_NO_PICTURE_SIZE);
         }
     };
     switch (check.format) {
     case FileFormat::None:
-        Damage(check, FileProblem::NotVideo, "the file starts with none of the video formats' headers");
+        Damage(check, FileProblem::NotVideo, res::IDS_CHECK_NO_VIDEO_HEADER);
         return check;
     case FileFormat::Avi:
         CheckAvi(*source, check);
@@ -501,7 +499,7 @@ VideoCheck Check(const Opener& open)
             const std::unique_ptr<ByteSource> own = open();
             const GifEnd end = own ? WalkGif(*own) : GifEnd::Unknown;
             if (end != GifEnd::Whole)
-                Damage(check, FileProblem::CutShort, "the picture stops before its trailer");
+                Damage(check, FileProblem::CutShort, res::IDS_CHECK_NO_GIF_TRAILER);
         }
         sizeFrom(ReadGifSize);
         break;
@@ -521,13 +519,13 @@ VideoCheck Check(const Opener& open)
             check.format = FileFormat::WebM;
         if (!check.mediaInfoRead) {
             if (check.problem == FileProblem::None)
-                Damage(check, FileProblem::BadHeader, "its header cannot be read");
+                Damage(check, FileProblem::BadHeader, res::IDS_CHECK_HEADER_UNREADABLE);
             break;
         }
         check.size = check.mediaInfo.size;
         check.durationSeconds = check.mediaInfo.durationSeconds > 0 ? check.mediaInfo.durationSeconds : 0;
         if (check.problem == FileProblem::None && !check.mediaInfo.hasVideo && !check.mediaInfo.hasAudio)
-            Damage(check, FileProblem::NotVideo, "the file holds neither a picture nor a sound track");
+            Damage(check, FileProblem::NotVideo, res::IDS_CHECK_NO_TRACKS);
         break;
     }
     case FileFormat::WebM:
@@ -549,11 +547,11 @@ VideoCheck CheckVideoFile(const std::string& path)
     if (::stat(path.c_str(), &st) != 0) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;
         Damage(check, missing ? FileProblem::Missing : FileProblem::Unreadable,
-               missing ? "there is no such file" : "the file cannot be read");
+               missing ? res::IDS_CHECK_NO_SUCH_FILE : res::IDS_CHECK_UNREADABLE);
         return check;
     }
     if (!S_ISREG(st.st_mode)) {
-        Damage(check, FileProblem::Unreadable, "it is not a regular file");
+        Damage(check, FileProblem::Unreadable, res::IDS_CHECK_NOT_REGULAR_FILE);
         return check;
     }
     bool opened = true;
@@ -565,8 +563,8 @@ VideoCheck CheckVideoFile(const std::string& path)
         }
         return source;
     });
-    if (!opened && check.problem == FileProblem::NotVideo && check.detail.empty())
-        Damage(check, FileProblem::Unreadable, "the file cannot be read");
+    if (!opened && check.problem == FileProblem::NotVideo && check.detail.Empty())
+        Damage(check, FileProblem::Unreadable, res::IDS_CHECK_UNREADABLE);
     return check;
 }
 

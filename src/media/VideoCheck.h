@@ -9,6 +9,7 @@
 #include "media/ByteSource.h"
 #include "media/MediaInfo.h"
 #include "media/VideoFilePropReader.h"
+#include "res/StringTable.h"
 
 #include <cstdint>
 #include <string>
@@ -38,9 +39,10 @@ struct VideoCheck
     // answered true), for the playback decision.
     MediaInfo mediaInfo;
     bool mediaInfoRead = false;
-    // Why, in English, for a log or a details view (never the message itself):
-    // "the file ends after 1048576 of the 5242880 bytes its header declares".
-    std::string detail;
+    // Why, for a details view or a log (never the message itself), as a text of the
+    // string table that each front end puts in its language: "the file ends after
+    // 1048576 of the 5242880 bytes its header declares". Empty when nothing is wrong.
+    res::Message detail;
 
     bool Damaged() const { return problem == FileProblem::CutShort || problem == FileProblem::BadHeader; }
 };

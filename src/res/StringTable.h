@@ -217,6 +217,30 @@ enum StringId : int
     // The one-file and the nothing-sent forms, where the general texts would read wrongly.
     IDS_PUB_FILE_NOT_PUBLISHED = 390,
     IDS_FERRO_FAILED_NOTHING_SENT = 391,
+    // Why the video check found a file damaged or no video, for a details view.
+    IDS_CHECK_ENDS_EARLY = 400,
+    IDS_CHECK_NO_RIFF_LENGTH = 401,
+    IDS_CHECK_NO_FRAMES = 402,
+    IDS_CHECK_ENDS_IN_HEADER = 403,
+    IDS_CHECK_OBJECT_PAST_HEADER = 404,
+    IDS_CHECK_NOT_INFLATED = 405,
+    IDS_CHECK_INFLATED_SHORT = 406,
+    IDS_CHECK_ENDS_IN_BOX_HEADER = 407,
+    IDS_CHECK_BOX_TOO_SMALL = 408,
+    IDS_CHECK_NO_MOVIE_BOX = 409,
+    IDS_CHECK_NO_GIF_TRAILER = 410,
+    IDS_CHECK_EBML_UNREADABLE = 411,
+    IDS_CHECK_ENDS_AFTER_EBML = 412,
+    IDS_CHECK_ENDS_IN_SEGMENT_HEADER = 413,
+    IDS_CHECK_NO_SEGMENT = 414,
+    IDS_CHECK_EMPTY = 415,
+    IDS_CHECK_UNREADABLE = 416,
+    IDS_CHECK_NO_PICTURE_SIZE = 417,
+    IDS_CHECK_NO_VIDEO_HEADER = 418,
+    IDS_CHECK_HEADER_UNREADABLE = 419,
+    IDS_CHECK_NO_TRACKS = 420,
+    IDS_CHECK_NO_SUCH_FILE = 421,
+    IDS_CHECK_NOT_REGULAR_FILE = 422,
 };
 
 // The built-in text of a string id, or an empty view for an id the table lacks.

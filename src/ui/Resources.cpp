@@ -96,6 +96,12 @@ QString FormatResString(res::StringId id, const QStringList& args)
     return FormatText(LoadResString(id), args);
 }
 
+QString FormatResMessage(const res::Message& message)
+{
+    return QString::fromStdString(
+        res::FormatMessage(message, [](res::StringId id) { return LoadResString(id).toStdString(); }));
+}
+
 QString FormatResString(res::StringId id, const QString& arg)
 {
     return FormatText(LoadResString(id), QStringList{arg});

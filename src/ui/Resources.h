@@ -51,6 +51,9 @@ QString FormatText(const QString& text, const QString& arg);
 // The text of string `id` with its "%s" places filled.
 QString FormatResString(res::StringId id, const QStringList& args);
 QString FormatResString(res::StringId id, const QString& arg = {});
+// A message of the core (its text, the words for its places, its reasons) in the
+// language shown, by res::FormatMessage's rule.
+QString FormatResMessage(const res::Message& message);
 
 // A dialog template with the texts it shows: the language module's caption and control
 // texts where it has them, the built-in ones otherwise.

@@ -17,7 +17,7 @@ EntryCheck CheckEntryFile(const std::string& file)
     entry.format = ToQ(media::FileFormatName(check.format, ExtensionOf(file)));
     entry.size = check.size;
     entry.durationSeconds = check.durationSeconds;
-    entry.detail = ToQ(check.detail);
+    entry.detail = check.detail;
     switch (check.problem) {
     case FileProblem::Missing:
         entry.state = EntryState::Missing;

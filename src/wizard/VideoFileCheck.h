@@ -33,7 +33,9 @@ struct EntryCheck
     QString format; // "AVI", "MP4", ...; empty when not a video
     VideoDimensions size;
     double durationSeconds = 0;
-    QString detail; // the check's own words, for a details view
+    // Why, in the check's own terms, for a details view; put in words on the GUI thread,
+    // where the language module is read.
+    res::Message detail;
 };
 
 EntryCheck CheckEntryFile(const std::string& file);

@@ -280,9 +280,10 @@ void VideoListPage::OnChecked(quint64 serial, const wizard::EntryCheck& check)
     item->setData(kStateRole, static_cast<int>(check.state));
     SetNote(item, check);
     item->setData(kProblemRole, static_cast<int>(check.problem));
-    item->setData(kDetailRole, check.detail);
+    const QString detail = FormatResMessage(check.detail);
+    item->setData(kDetailRole, detail);
     item->setToolTip(QDir::toNativeSeparators(item->data(kFileDataRole).toString()) +
-                     (check.detail.isEmpty() ? QString() : QStringLiteral("\n") + check.detail));
+                     (detail.isEmpty() ? QString() : QStringLiteral("\n") + detail));
 }
 
 int VideoListPage::NewBatch()
@@ -377,6 +378,14 @@ media::FileProblem VideoListPage::GetVideoProblem(int i) const
     if (i < 0 || i >= list->count())
         return media::FileProblem::None;
     return static_cast<media::FileProblem>(list->item(i)->data(kProblemRole).toInt());
+}
+
+QString VideoListPage::GetVideoDetail(int i) const
+{
+    auto* list = Ctl<QListWidget>(ids::kList);
+    if (i < 0 || i >= list->count())
+        return {};
+    return list->item(i)->data(kDetailRole).toString();
 }
 
 QStringList VideoListPage::ProblemLines(QStringList* details) const

@@ -53,6 +53,8 @@ public:
     QString GetVideoLine(int i) const;
     // What the check of entry i found wrong (None while it runs, or for a fine file).
     media::FileProblem GetVideoProblem(int i) const;
+    // Why, in the check's words in the language shown; empty when nothing is wrong.
+    QString GetVideoDetail(int i) const;
     // Whether checks are still running.
     bool ChecksPending() const { return m_checksRunning > 0; }
     // Waits for the running checks and shows what they found (and refuses what is not a

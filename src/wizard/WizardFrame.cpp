@@ -366,13 +366,15 @@ bool WizardFrame::WriteSite(const std::string& folder)
     WizardReporter reporter(m_prompter, this);
     std::vector<std::string> copyNames, titles, files;
     std::vector<media::FileProblem> problems;
+    QStringList details;
     for (int i = 0; i < project.GetVideoCount(); ++i) {
         files.push_back(project.GetVideoFile(i));
         titles.push_back(project.GetVideoTitle(i));
         copyNames.push_back(MakeVideoCopyName(MakeSeparatorsNative(files.back()), i));
         problems.push_back(m_videoListPage->GetVideoProblem(i));
+        details << m_videoListPage->GetVideoDetail(i);
     }
-    reporter.SetVideoTitles(copyNames, titles, files, problems);
+    reporter.SetVideoTitles(copyNames, titles, files, problems, details);
     // Until the progress window opens, the build runs behind this window: it takes no
     // second Next, and no Back or Cancel.
     m_building = true;

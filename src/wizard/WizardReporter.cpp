@@ -72,8 +72,14 @@ void WizardReporter::ShowConversionFailures(const std::vector<std::pair<std::str
         const res::StringId why =
             problem == media::FileProblem::None ? res::IDS_WHY_CONVERSION_FAILED : wizard::ProblemText(problem);
         lines << named + QStringLiteral(": ") + LoadResString(why);
+        // What the check found, in the user's words, before the converter's own lines.
+        QStringList words;
+        if (found != m_files.constEnd() && *found < m_details.size() && !m_details.at(*found).isEmpty())
+            words << m_details.at(*found);
         if (!reason.empty())
-            details << file + QStringLiteral(":\n") + ToQ(reason).trimmed();
+            words << ToQ(reason).trimmed();
+        if (!words.isEmpty())
+            details << file + QStringLiteral(":\n") + words.join(QLatin1Char('\n'));
     }
     const res::StringId id = failures.size() == 1 ? res::IDS_VIDEO_NOT_CONVERTED : res::IDS_VIDEOS_NOT_CONVERTED;
     m_prompter.MessageWithDetails(m_owner, id, FormatResString(id, lines.join(QLatin1Char('\n'))),
@@ -146,9 +152,10 @@ void WizardReporter::OfferCancel(std::function<void()> onCancel)
 
 void WizardReporter::SetVideoTitles(const std::vector<std::string>& copyNames, const std::vector<std::string>& titles,
                                     const std::vector<std::string>& files,
-                                    const std::vector<media::FileProblem>& problems)
+                                    const std::vector<media::FileProblem>& problems, const QStringList& details)
 {
     m_problems = problems;
+    m_details = details;
     m_titles.clear();
     m_copyNames.clear();
     m_files.clear();

@@ -41,12 +41,12 @@ public:
     // that runs off this thread (BuildSiteInBackground). An empty handler withdraws it.
     void OfferCancel(std::function<void()> onCancel);
     // The videos' titles, in the project's order, the names their copies have in the
-    // site, their files and what the video list found wrong with each: the progress
-    // window names videos by their titles, and a failed conversion is explained by what
-    // was found in its file (no file is read here).
+    // site, their files and what the video list found wrong with each, and why: the
+    // progress window names videos by their titles, and a failed conversion is explained
+    // by what was found in its file (no file is read here).
     void SetVideoTitles(const std::vector<std::string>& copyNames, const std::vector<std::string>& titles,
                         const std::vector<std::string>& files = {},
-                        const std::vector<media::FileProblem>& problems = {});
+                        const std::vector<media::FileProblem>& problems = {}, const QStringList& details = {});
     // Closes the progress window (the writers are done).
     void Finish();
     ProgressWindow* GetProgressWindow() const { return m_window; }
@@ -68,6 +68,7 @@ private:
     QHash<QString, int> m_copyNames;
     QHash<QString, int> m_files;
     std::vector<media::FileProblem> m_problems;
+    QStringList m_details;
 };
 
 } // namespace kestrune

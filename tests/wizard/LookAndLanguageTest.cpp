@@ -84,6 +84,60 @@ private slots:
         UnregisterLanguageModule();
     }
 
+    // Why a video is damaged is the check's own finding, so its words follow the module
+    // too: in the question before the build and beside the converter's output when the
+    // conversion then fails, which stays as the converter wrote it.
+    void damageReasonsInGerman()
+    {
+        const QString dir = path(QStringLiteral("german-damage/"));
+        const QByteArray avi = test::TinyAvi();
+        QByteArray noFrames = avi.chopped(12);
+        for (int i = 0; i < 4; ++i)
+            noFrames[4 + i] = char(((noFrames.size() - 8) >> (8 * i)) & 0xFF);
+        struct Row
+        {
+            const char* file;
+            QByteArray bytes;
+            const char* german; // a part of the reason
+        };
+        const Row rows[] = {
+            {"cut.avi", avi.left(avi.size() / 2), "die Datei endet nach %1 der %2 Bytes, die ihr Kopf angibt"},
+            {"no-frames.avi", noFrames, "die Datei endet vor ihren Bildern (keine movi-Liste)"},
+            {"cut.gif", TinyGif().left(TinyGif().size() - 4), "das Bild endet vor seinem Abschlussbyte"},
+        };
+        QVERIFY(RegisterLanguageModule(QStringLiteral(KESTRUNE_BIN_DIR "/LanDEU/LDravellin.DLL")));
+        FakePrompter prompter;
+        Project project;
+        VideoListPage page(project, prompter, nullptr);
+        for (const Row& r : rows) {
+            QVERIFY(WriteFile(dir + QLatin1String(r.file), r.bytes));
+            page.AddVideo((dir + QLatin1String(r.file)).toStdString(), r.file);
+        }
+        page.FinishChecks();
+        QStringList details;
+        QCOMPARE(page.ProblemLines(&details).size(), qsizetype(std::size(rows)));
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            QString german = QString::fromUtf8(rows[i].german);
+            if (german.contains(QStringLiteral("%1")))
+                german = german.arg(rows[i].bytes.size()).arg(avi.size());
+            QVERIFY2(details.at(i).endsWith(german), qPrintable(details.at(i)));
+            QCOMPARE(page.GetVideoDetail(i), german);
+        }
+
+        const std::string cut = (dir + QStringLiteral("cut.avi")).toStdString();
+        QWidget owner;
+        WizardReporter reporter(prompter, &owner);
+        reporter.SetVideoTitles({"cut_0.avi"}, {"Schnitt"}, {cut}, {page.GetVideoProblem(0)}, {page.GetVideoDetail(0)});
+        const std::string raw = "[avi @ 0x55d0c0ffee00] stream 0: not enough frames";
+        reporter.ShowConversionFailures({{cut, raw}});
+        const test::ShownMessage& failed = prompter.messages.back();
+        QVERIFY2(failed.text.contains(QString::fromUtf8("dieses Video ist an seinem Ende beschädigt")),
+                 qPrintable(failed.text));
+        QVERIFY2(failed.details.contains(page.GetVideoDetail(0) + QLatin1Char('\n') + QString::fromStdString(raw)),
+                 qPrintable(failed.details));
+        UnregisterLanguageModule();
+    }
+
     // Help from any dialog belongs to that dialog, so it can be read while the dialog
     // is modal; F1 asks for it in every one of them.
     void helpBelongsToTheDialogThatAsked()
