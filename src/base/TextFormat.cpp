@@ -53,10 +53,10 @@ std::string FormatByteSize(std::uint64_t bytes)
     return decimal(bytes, 30, 2, "GB");
 }
 
-std::string FormatTimeLeft(double seconds)
+namespace {
+
+std::string MinutesAndSeconds(double seconds)
 {
-    if (!(seconds >= 1) || !std::isfinite(seconds))
-        return {};
     const auto whole = static_cast<long long>(std::llround(std::min(seconds, 1e9)));
     char text[40];
     if (whole >= 3600)
@@ -64,6 +64,22 @@ std::string FormatTimeLeft(double seconds)
     else
         std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
     return text;
+}
+
+} // namespace
+
+std::string FormatTimeLeft(double seconds)
+{
+    if (!(seconds >= 1) || !std::isfinite(seconds))
+        return {};
+    return MinutesAndSeconds(seconds);
+}
+
+std::string FormatLength(double seconds)
+{
+    if (!(seconds > 0) || !std::isfinite(seconds))
+        return {};
+    return MinutesAndSeconds(seconds);
 }
 
 } // namespace kestrune

@@ -23,4 +23,9 @@ std::string FormatByteSize(std::uint64_t bytes);
 // for a time that is not a number.
 std::string FormatTimeLeft(double seconds);
 
+// A video's length as players show it, to the nearest second: "0:00" for a clip shorter
+// than half a second, "0:01", "4:05", "1:02:03". Never empty for a length that is known;
+// empty for 0 (not known), a negative length and one that is not a number.
+std::string FormatLength(double seconds);
+
 } // namespace kestrune

@@ -108,7 +108,7 @@ QStringList EntryNoteForms(const EntryCheck& check)
     const QString size = check.size.width > 0 && check.size.height > 0
                              ? QStringLiteral("%1 \u00D7 %2").arg(check.size.width).arg(check.size.height)
                              : QString();
-    const QString length = ToQ(FormatTimeLeft(check.durationSeconds));
+    const QString length = ToQ(FormatLength(check.durationSeconds));
     const QString state = LoadResString(StateText(check.state));
     QStringList forms;
     for (const QStringList& parts : {QStringList{kind, size, length, state}, QStringList{kind, length, state},

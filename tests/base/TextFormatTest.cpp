@@ -79,5 +79,18 @@ TEST(FormatTimeLeft, MinutesThenHours)
         EXPECT_EQ(FormatTimeLeft(seconds), text) << seconds;
 }
 
+// A length is rounded as players show it and never left out when it is known, also
+// under a second, where a time left says nothing.
+TEST(FormatLength, NearestSecondNeverBlankWhenKnown)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0, ""},        {-1, ""},       {std::nan(""), ""},  {std::numeric_limits<double>::infinity(), ""},
+        {0.04, "0:00"}, {0.49, "0:00"}, {0.5, "0:01"},       {0.96, "0:01"},
+        {1.49, "0:01"}, {59.5, "1:00"}, {3599.6, "1:00:00"}, {3723.2, "1:02:03"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(FormatLength(seconds), text) << seconds;
+}
+
 } // namespace
 } // namespace kestrune

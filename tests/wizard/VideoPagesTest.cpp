@@ -296,6 +296,16 @@ private slots:
             QByteArray headers = test::TinyAvi().chopped(12);
             putLE(headers, 4, quint64(headers.size() - 8), 4);
             QVERIFY(WriteFile(dir + QStringLiteral("no-frames.avi"), headers));
+            // Clips of under a second (one frame of 0.4 s, one of 0.6 s): the main header's
+            // frame time and count, after "RIFF....AVI LIST....hdrlavih....".
+            QCOMPARE(avi.mid(20, 8), QByteArray("hdrlavih"));
+            const std::pair<const char*, quint64> briefs[] = {{"brief-0.avi", 400000}, {"brief-1.avi", 600000}};
+            for (const auto& [name, microseconds] : briefs) {
+                QByteArray brief = avi;
+                putLE(brief, 32, microseconds, 4);
+                putLE(brief, 48, 1, 4);
+                QVERIFY(WriteFile(dir + QLatin1String(name), brief));
+            }
             // A stray tail after the movie (a copy tool's leftovers) is no chunk of it.
             QVERIFY(
                 WriteFile(dir + QStringLiteral("tail.avi"), avi + QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8)));
@@ -370,6 +380,8 @@ private slots:
             {"clip.mkv", false, State::Converted, "Matroska", "64 \u00D7 48 \u00B7 0:01 \u00B7 converted"},
             {"clip.webm", false, State::PlaysAsIs, "WebM", "64 \u00D7 48 \u00B7 0:01 \u00B7 plays as it is"},
             {"live.webm", false, State::PlaysAsIs, "WebM", "64 \u00D7 48 \u00B7 "},
+            {"brief-0.avi", false, State::Converted, "AVI", "64 \u00D7 48 \u00B7 0:00 \u00B7 converted to MP4"},
+            {"brief-1.avi", false, State::Converted, "AVI", "64 \u00D7 48 \u00B7 0:01 \u00B7 converted to MP4"},
             {"riff-counts-header.avi", false, State::Converted, "AVI", "converted to MP4"},
             {"riff-no-pad.avi", false, State::Converted, "AVI", "converted to MP4"},
             {"tail.avi", false, State::Converted, "AVI", "converted to MP4"},
