@@ -52,6 +52,10 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent)
     m_bar->setTextVisible(false);
     m_cancel = new QPushButton(LoadResString(res::IDS_PROGRESS_CANCEL), this);
     m_cancel->setVisible(false);
+    // The style's own margin leaves a long word ("Abbrechen" at 120 dpi) touching the
+    // button's edges: a character's width of room on either side.
+    const QFontMetrics cancelMetrics = m_cancel->fontMetrics();
+    m_cancel->setMinimumWidth(cancelMetrics.horizontalAdvance(m_cancel->text()) + 4 * cancelMetrics.averageCharWidth());
     connect(m_cancel, &QPushButton::clicked, this, &ProgressWindow::OnCancel);
     auto* row = new QHBoxLayout;
     row->addWidget(m_timeLeft, 1);
