@@ -61,11 +61,17 @@ std::string_view Trim(std::string_view text)
 const char* const kInputFormatAllowList =
     "avi,asf,mov,mp4,matroska,webm,flv,mpeg,mpegts,mpegvideo,ogg,dv,rm,nut,h261,h263,h264,hevc,m4v,vc1,mjpeg";
 
+std::string ConvertSettings::PosterTag() const
+{
+    return "-poster" + std::to_string(posterLongSide) + "x" + std::to_string(posterShortSide) + "q" +
+           std::to_string(posterQuality);
+}
+
 std::string ConvertSettings::Tag() const
 {
     return "h264-" + preset + "-crf" + std::to_string(crf) + "-max" + std::to_string(maxrateKbps) + "k" +
            std::to_string(bufsizeKbits) + "-fit" + std::to_string(longSide) + "x" + std::to_string(shortSide) + "-aac" +
-           std::to_string(audioKbps) + "-q" + std::to_string(posterQuality) + "-v2";
+           std::to_string(audioKbps) + PosterTag() + "-v2";
 }
 
 namespace {
@@ -105,6 +111,30 @@ void AddPlayableOutput(Arguments& args, const std::string& output)
            {"-movflags", "+faststart", "-stats_period", "0.25", "-progress", "pipe:1", "-f", "mp4", FileUrl(output)});
 }
 
+// Square pixels without enlarging: a picture of wide pixels keeps its width and loses
+// height, one of narrow pixels loses width. Both sides are cut down to an even number
+// (H.264 in 4:2:0 needs it), never below 2. The quotes keep the commas inside the
+// expressions from splitting the filter chain.
+std::string SquarePixels()
+{
+    return "scale=w='max(2,trunc(iw*min(1,sar)/2)*2)':h='max(2,trunc(ih*min(1,1/sar)/2)*2)',setsar=1";
+}
+
+// The picture shrunk, shape kept, until its long side fits longSide and its short side
+// shortSide (a phone's upright clip keeps its height of longSide); never enlarged.
+std::string FitInside(int longSide, int shortSide)
+{
+    const std::string fit =
+        "min(1,min(" + std::to_string(longSide) + "/max(iw,ih)," + std::to_string(shortSide) + "/min(iw,ih)))";
+    return "scale=w='max(2,trunc(iw*" + fit + "/2)*2)':h='max(2,trunc(ih*" + fit + "/2)*2)'";
+}
+
+// The poster's size; the pixels stay square after the rounding to even sides.
+std::string PosterFit(const ConvertSettings& settings)
+{
+    return FitInside(settings.posterLongSide, settings.posterShortSide) + ",setsar=1";
+}
+
 } // namespace
 
 std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const std::string& input,
@@ -112,18 +142,9 @@ std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const st
                                              const std::string& poster, double posterAt)
 {
     const std::string threadCount = std::to_string(std::max(1, threads));
-    // Square pixels without enlarging: a picture of wide pixels keeps its width and
-    // loses height, one of narrow pixels loses width. Both sides are cut down to an
-    // even number (H.264 in 4:2:0 needs it), never below 2. The quotes keep the commas
-    // inside the expressions from splitting the filter chain.
-    // Then the web size: the square-pixel picture shrunk, shape kept, until its long
-    // side fits longSide and its short side shortSide (a phone's upright clip keeps
-    // its height of 1920).
-    const std::string fit = "min(1,min(" + std::to_string(settings.longSide) + "/max(iw,ih)," +
-                            std::to_string(settings.shortSide) + "/min(iw,ih)))";
-    const std::string filter = "scale=w='max(2,trunc(iw*min(1,sar)/2)*2)':h='max(2,trunc(ih*min(1,1/sar)/2)*2)'"
-                               ",setsar=1,scale=w='max(2,trunc(iw*" +
-                               fit + "/2)*2)':h='max(2,trunc(ih*" + fit + "/2)*2)',format=yuv420p";
+    // Square pixels, then the web size.
+    const std::string filter =
+        SquarePixels() + "," + FitInside(settings.longSide, settings.shortSide) + ",format=yuv420p";
     Arguments args = Start(ffmpeg);
     Append(args, {"-threads", threadCount});
     AddVideoInput(args, input);
@@ -135,10 +156,11 @@ std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const st
         // and the poster's branch keeps the first picture from posterAt on. The trim
         // ends that branch after it: without it every later picture went on through
         // the branch's conversion to the JPEG's full range only to be thrown away
-        // (a tenth more processor time on a 1080p clip).
+        // (a tenth more processor time on a 1080p clip). The poster's own scaling comes
+        // after the trim, so that only its one picture is scaled.
         Append(args, {"-filter_complex",
                       "[0:v:0]" + filter + ",split[copy][poster];[poster]select='gte(t," +
-                          Number(std::max(0.0, posterAt)) + ")',trim=end_frame=1[still]",
+                          Number(std::max(0.0, posterAt)) + ")',trim=end_frame=1," + PosterFit(settings) + "[still]",
                       "-map", "[copy]", "-map", "0:a:0?", "-map_metadata", "-1", "-map_chapters", "-1", "-sn", "-dn"});
     }
     // Old files often carry odd or missing frame rates: keep each frame's own time
@@ -163,7 +185,7 @@ std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const st
 
 std::string ConvertSettings::StreamCopyTag() const
 {
-    return "copy-faststart-q" + std::to_string(posterQuality) + "-v1";
+    return "copy-faststart" + PosterTag() + "-v1";
 }
 
 std::vector<std::string> IndexToFrontArguments(const std::string& ffmpeg, const std::string& input,
@@ -181,11 +203,31 @@ std::vector<std::string> IndexToFrontArguments(const std::string& ffmpeg, const 
 std::vector<std::string> PosterArguments(const std::string& ffmpeg, const std::string& video, const std::string& output,
                                          double atSeconds, const ConvertSettings& settings)
 {
-    // The video is the copy just made: a local MP4, so only the protocol is held.
+    // The video is the copy just made: a local MP4, so only the protocol is held. A
+    // stream copy keeps the source's pixels, which may be wide or narrow; the JPEG's
+    // are square, as browsers show a poster.
     Arguments args = Start(ffmpeg);
-    Append(args, {"-protocol_whitelist", "file", "-ss", Number(std::max(0.0, atSeconds)), "-i", FileUrl(video), "-map",
-                  "0:v:0", "-frames:v", "1", "-c:v", "mjpeg", "-q:v", std::to_string(settings.posterQuality), "-f",
-                  "image2", "-update", "1", FileUrl(output)});
+    Append(args, {"-protocol_whitelist",
+                  "file",
+                  "-ss",
+                  Number(std::max(0.0, atSeconds)),
+                  "-i",
+                  FileUrl(video),
+                  "-map",
+                  "0:v:0",
+                  "-vf",
+                  SquarePixels() + "," + PosterFit(settings),
+                  "-frames:v",
+                  "1",
+                  "-c:v",
+                  "mjpeg",
+                  "-q:v",
+                  std::to_string(settings.posterQuality),
+                  "-f",
+                  "image2",
+                  "-update",
+                  "1",
+                  FileUrl(output)});
     return args;
 }
 

@@ -5,7 +5,7 @@
 // The browser-playable copy is H.264 High (yuv420p, even width and height, square
 // pixels, never enlarged, fitted inside 1920 x 1080 and capped in bitrate, turned upright by ffmpeg's own rotation
 // handling) with AAC sound in an MP4 whose index stands at the front, so that playback starts before the whole file has
-// arrived. The poster is one JPEG frame of that copy.
+// arrived. The poster is one JPEG frame of that copy, at the size pages show it.
 
 #include <cstdint>
 #include <optional>
@@ -30,13 +30,24 @@ struct ConvertSettings
     int shortSide = 1080;
     int maxrateKbps = 6000;
     int bufsizeKbits = 12000;
-    int posterQuality = 3; // JPEG quality scale of ffmpeg, 2 (best) to 31
+    // The poster is most of what a video page's first view costs: it fits inside
+    // posterLongSide x posterShortSide either way round (never enlarged), which is more
+    // than the widest player of any design (760 CSS px), at a JPEG quality that looks
+    // the same there. Measured on bench/site's grainy 1080p camera clip: 162 kB at full
+    // size and quality 3, 23 kB at 960 x 540 and quality 5 (a page's first view 36 to
+    // 55 kB instead of 175 to 194), the same to the eye at the player's size (SSIM at
+    // 760 px 0.991 against 0.994; 1280 x 720 cost 42 kB for 0.993).
+    int posterLongSide = 960;
+    int posterShortSide = 540;
+    int posterQuality = 5; // JPEG quality scale of ffmpeg, 2 (best) to 31
 
     // Everything above in one text, part of the cache key: other settings, other files.
     std::string Tag() const;
     // The same for a copy whose streams are only moved into a new MP4: the encoder
-    // settings do not change it, the poster's quality does.
+    // settings do not change it, the poster's size and quality do.
     std::string StreamCopyTag() const;
+    // The poster's settings, in both.
+    std::string PosterTag() const;
 };
 
 // ffmpeg reads outside files named by the user, and some container formats name
@@ -59,7 +70,8 @@ std::vector<std::string> ConversionArguments(const std::string& ffmpeg, const st
 std::vector<std::string> IndexToFrontArguments(const std::string& ffmpeg, const std::string& input,
                                                const std::string& output);
 
-// ffmpeg ... one JPEG frame of video taken at atSeconds, written to output.
+// ffmpeg ... one JPEG frame of video taken at atSeconds, with square pixels and at the
+// poster's size, written to output.
 std::vector<std::string> PosterArguments(const std::string& ffmpeg, const std::string& video, const std::string& output,
                                          double atSeconds, const ConvertSettings& settings);
 

@@ -337,6 +337,73 @@ TEST_F(ConvertTest, IndexMovedToTheFrontKeepsEveryStreamAsItWas)
     EXPECT_EQ(maker.Conversions(), 1);
 }
 
+TEST_F(ConvertTest, PosterFitsItsBoxEitherWayRoundWithSquarePixelsAndIsNeverEnlarged)
+{
+    // A small box for the poster (160 x 90) and smaller copies than that: encoded copies
+    // take the poster in their own run, stream copies in a second one from the copy.
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        std::vector<std::string> make; // ffmpeg arguments after the input, before the output
+        CopyMethod method;
+        int posterWidth;
+        int posterHeight;
+    };
+    auto picture = [](const char* size) {
+        return std::vector<std::string>{"-f", "lavfi", "-i", std::string("testsrc=size=") + size + ":rate=10",
+                                        "-t", "1"};
+    };
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+    const std::vector<Case> cases = {
+        {"encoded, landscape", "wide.avi", with(picture("320x240"), {"-c:v", "mpeg4"}), CopyMethod::Encode, 120, 90},
+        {"encoded, upright", "tall.avi", with(picture("240x320"), {"-c:v", "mpeg4"}), CopyMethod::Encode, 90, 120},
+        {"encoded, smaller than the box", "small.avi", with(picture("96x64"), {"-c:v", "mpeg4"}), CopyMethod::Encode,
+         96, 64},
+        {"encoded, wide pixels", "widepixels.avi", with(picture("320x240"), {"-vf", "setsar=2", "-c:v", "mpeg4"}),
+         CopyMethod::Encode, 160, 60},
+        {"stream copy, landscape", "camera.mp4", with(picture("320x180"), h264), CopyMethod::MoveIndexToFront, 160, 90},
+        {"stream copy, wide pixels", "anamorphic.mp4", with(with(picture("320x240"), {"-vf", "setsar=2"}), h264),
+         CopyMethod::MoveIndexToFront, 160, 60},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.make;
+        args.push_back("file:" + media + c.file);
+        MakeClip(args);
+    }
+    // A phone's upright clip: landscape pixels with a 90-degree display matrix.
+    MakeClip({"-i", "file:" + media + "camera.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90",
+              "file:" + media + "phone.mov"});
+    std::vector<Case> everything = cases;
+    everything.push_back({"stream copy, turned upright", "phone.mov", {}, CopyMethod::MoveIndexToFront, 90, 160});
+
+    FfmpegCopyOptions options = Options();
+    options.settings.posterLongSide = 160;
+    options.settings.posterShortSide = 90;
+    FfmpegCopyMaker maker(options);
+    for (size_t i = 0; i < everything.size(); ++i) {
+        PlayableRequest request = Request(media + everything[i].file, site, "p" + std::to_string(i));
+        request.method = everything[i].method;
+        maker.Add(request);
+    }
+    WaitAll(maker);
+    for (size_t i = 0; i < everything.size(); ++i) {
+        const Case& c = everything[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(maker.Status()[i].step, PlayableStep::Done) << maker.Status()[i].message;
+        const auto poster = Probe(site + "p" + std::to_string(i) + ".poster.jpg");
+        ASSERT_TRUE(poster.count("video"));
+        EXPECT_EQ(poster.at("video").codec, "mjpeg");
+        EXPECT_EQ(poster.at("video").width, c.posterWidth);
+        EXPECT_EQ(poster.at("video").height, c.posterHeight);
+        EXPECT_TRUE(poster.at("video").sar == "1:1" || poster.at("video").sar == "N/A") << poster.at("video").sar;
+    }
+}
+
 TEST_F(ConvertTest, SourcesFfmpegCannotConvertFailAndLeaveNothing)
 {
     MakeClip(
@@ -553,9 +620,27 @@ TEST(ConvertCache, KeyChangesWithEachPartOfTheIdentityAndTheSettings)
     other.ctimeNs = 9;
     EXPECT_NE(CacheKey(other, "s"), key);
     EXPECT_NE(CacheKey(base, "t"), key);
-    ConvertSettings slower;
-    slower.preset = "medium";
-    EXPECT_NE(slower.Tag(), ConvertSettings{}.Tag());
+    // Every setting that changes a file is in its tag: a cached file made with other
+    // settings is never served. The stream copy's tag follows the poster only.
+    struct Change
+    {
+        const char* name;
+        void (*apply)(ConvertSettings&);
+        bool streamCopyChanges;
+    };
+    const Change changes[] = {
+        {"preset", [](ConvertSettings& s) { s.preset = "medium"; }, false},
+        {"poster quality", [](ConvertSettings& s) { s.posterQuality = 3; }, true},
+        {"poster long side", [](ConvertSettings& s) { s.posterLongSide = 1280; }, true},
+        {"poster short side", [](ConvertSettings& s) { s.posterShortSide = 720; }, true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        ConvertSettings changed;
+        change.apply(changed);
+        EXPECT_NE(changed.Tag(), ConvertSettings{}.Tag());
+        EXPECT_EQ(changed.StreamCopyTag() != ConvertSettings{}.StreamCopyTag(), change.streamCopyChanges);
+    }
     EXPECT_EQ(CacheKey(base, "s"), key);
 }
 
