@@ -9,6 +9,7 @@
 #include "cli/Commands.h"
 
 #include "publish/Publish.h"
+#include "publish/Reachability.h"
 
 #include <CLI/CLI.hpp>
 
@@ -269,6 +270,11 @@ int RunPublish(const PublishArgs& args)
         const bool sftpKey = destination->protocol == Protocol::Sftp &&
                              (!args.keyFile.empty() || std::getenv("SSH_AUTH_SOCK") != nullptr);
         if (!sftpKey) {
+            // A closed port or a misspelt name is told before a password is typed for nothing.
+            if (const RemoteStatus reach = CheckReachable(*destination); !reach.IsOk()) {
+                std::fprintf(stderr, "%s: %s\n", kTool, res::BuiltInText(reach.message).c_str());
+                return kExitFailure;
+            }
             const std::string what = destination->protocol == Protocol::S3 ? "Secret access key" : "Password";
             credentials.password = AskTerminal(what + " for " + DestinationUrl(*destination) + ": ", true);
         }

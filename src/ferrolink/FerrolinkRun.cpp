@@ -2,6 +2,8 @@
 
 #include "ferrolink/FerrolinkWindow.h"
 
+#include "publish/Reachability.h"
+
 #include "base/TextFormat.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
@@ -86,6 +88,13 @@ public:
 
     bool CancelRequested() override { return m_window.CancelRequested(); }
 
+    std::optional<std::string> AskSecret(const Destination& destination)
+    {
+        std::optional<std::string> secret;
+        m_relay.Wait([&] { secret = m_window.AskSecretOnWindow(destination); });
+        return secret;
+    }
+
     bool LoggedIn() const { return m_loggedIn; }
     bool RemovalsRefused() const { return m_removalsRefused; }
 
@@ -109,9 +118,35 @@ QString MessageText(const res::Message& message)
     return ToQ(res::FormatMessage(message, [](res::StringId text) { return FromQ(LoadResString(text)); }));
 }
 
+// Whether the server can be reached is found out first, so that a closed port or an
+// unknown name is told at once and not after the user has typed a password.
+PublishResult ReachAndRun(PublishOptions& options, bool testOnly, bool askSecret, WindowReporter& reporter,
+                          bool& secretRefused)
+{
+    PublishResult result;
+    if (const RemoteStatus reach = CheckReachable(options.destination); !reach.IsOk()) {
+        result.error = reach.message;
+        return result;
+    }
+    if (reporter.CancelRequested()) {
+        result.outcome = PublishResult::Outcome::Cancelled;
+        return result;
+    }
+    if (askSecret) {
+        const std::optional<std::string> secret = reporter.AskSecret(options.destination);
+        if (!secret) {
+            secretRefused = !reporter.CancelRequested();
+            result.outcome = PublishResult::Outcome::Cancelled;
+            return result;
+        }
+        options.credentials.password = *secret;
+    }
+    return testOnly ? TestConnection(options, reporter) : Publish(options, reporter);
+}
+
 } // namespace
 
-void FerrolinkWindow::Start(PublishOptions options, bool testOnly)
+void FerrolinkWindow::Start(PublishOptions options, bool testOnly, bool askSecret)
 {
     m_cancel = false;
     m_clock.start();
@@ -123,10 +158,11 @@ void FerrolinkWindow::Start(PublishOptions options, bool testOnly)
                            : LoadResString(res::IDS_FERRO_READING));
     Control<QLabel>(this, id::kCounts)->clear();
     SetBusy(true);
-    m_worker = QThread::create([this, options = std::move(options), testOnly] {
+    m_worker = QThread::create([this, options = std::move(options), testOnly, askSecret]() mutable {
         WindowReporter reporter(*this);
-        const PublishResult result = testOnly ? TestConnection(options, reporter) : Publish(options, reporter);
-        const RunFacts facts{reporter.LoggedIn(), reporter.RemovalsRefused()};
+        bool secretRefused = false;
+        const PublishResult result = ReachAndRun(options, testOnly, askSecret, reporter, secretRefused);
+        const RunFacts facts{reporter.LoggedIn(), reporter.RemovalsRefused(), secretRefused};
         QMetaObject::invokeMethod(
             this, [this, result, testOnly, facts] { Finished(result, testOnly, facts); }, Qt::QueuedConnection);
     });
@@ -215,6 +251,9 @@ void FerrolinkWindow::Finished(const PublishResult& result, bool testOnly, RunFa
         GradientDialog::reject();
         return;
     }
+    // No password, no run: as before the run started, nothing to report.
+    if (facts.secretRefused)
+        return;
     const QString error = MessageText(result.error);
     switch (result.outcome) {
     case PublishResult::Outcome::Done:

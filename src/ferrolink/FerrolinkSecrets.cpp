@@ -41,9 +41,9 @@ QString FerrolinkWindow::SecretKey(const Destination& destination) const
     return ToQ(DestinationUrl(server));
 }
 
-// The password: typed in the window, else from the keyring, else asked for. A typed
-// one goes to the keyring when the user asked for that and the server has taken it;
-// nothing goes anywhere else.
+// The password: typed in the window, else from the keyring, else asked for once the
+// worker has found the server (true: that question is still to come). A typed one goes to the keyring when the user
+// asked for that and the server has taken it; nothing goes anywhere else.
 bool FerrolinkWindow::ObtainSecret(PublishOptions& options)
 {
     const Destination& d = options.destination;
@@ -55,14 +55,6 @@ bool FerrolinkWindow::ObtainSecret(PublishOptions& options)
         stored = m_store.Read(key, secret);
     const bool sftpKeyed = d.protocol == Protocol::Sftp &&
                            (!options.credentials.keyFile.empty() || qEnvironmentVariableIsSet("SSH_AUTH_SOCK"));
-    if (secret.isEmpty() && !sftpKeyed) {
-        const std::optional<QString> asked =
-            m_prompter.AskSecret(this, FormatResString(res::IDS_FERRO_ASK_PASSWORD, {ToQ(DestinationUrl(d))}));
-        if (!asked)
-            return false;
-        secret = *asked;
-        stored = SecretStore::Status::NotFound;
-    }
     m_secretKey.clear();
     m_secretToKeep.clear();
     if (!secret.isEmpty() && remember && stored != SecretStore::Status::Ok) {
@@ -70,7 +62,22 @@ bool FerrolinkWindow::ObtainSecret(PublishOptions& options)
         m_secretToKeep = secret;
     }
     options.credentials.password = FromQ(secret);
-    return true;
+    return secret.isEmpty() && !sftpKeyed;
+}
+
+std::optional<std::string> FerrolinkWindow::AskSecretOnWindow(const Destination& destination)
+{
+    if (m_closing || m_closeRequested || m_cancel)
+        return std::nullopt;
+    const std::optional<QString> asked =
+        m_prompter.AskSecret(this, FormatResString(res::IDS_FERRO_ASK_PASSWORD, {ToQ(DestinationUrl(destination))}));
+    if (!asked)
+        return std::nullopt;
+    if (!asked->isEmpty() && Control<QCheckBox>(this, id::kRemember)->isChecked()) {
+        m_secretKey = SecretKey(destination);
+        m_secretToKeep = *asked;
+    }
+    return FromQ(*asked);
 }
 
 void FerrolinkWindow::KeepSecret(bool loggedIn)

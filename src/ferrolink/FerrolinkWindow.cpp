@@ -374,9 +374,10 @@ void FerrolinkWindow::OnTest()
         return;
     const QScopedValueRollback<bool> preparing(m_preparing, true);
     PublishOptions options;
-    const bool ready = ReadForm(options) && ConfirmClearText(options) && ObtainSecret(options);
+    const bool ready = ReadForm(options) && ConfirmClearText(options);
+    const bool askSecret = ready && ObtainSecret(options);
     if (!CloseIfRequested() && ready)
-        Start(std::move(options), true);
+        Start(std::move(options), true, askSecret);
 }
 
 void FerrolinkWindow::OnPublish()
@@ -389,9 +390,10 @@ void FerrolinkWindow::OnPublish()
         return;
     }
     PublishOptions options;
-    const bool ready = ReadForm(options) && ConfirmClearText(options) && ObtainSecret(options);
+    const bool ready = ReadForm(options) && ConfirmClearText(options);
+    const bool askSecret = ready && ObtainSecret(options);
     if (!CloseIfRequested() && ready)
-        Start(std::move(options), false);
+        Start(std::move(options), false, askSecret);
 }
 
 // Close was clicked while the keyring kept the event loop running: the window closes

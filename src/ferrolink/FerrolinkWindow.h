@@ -42,6 +42,8 @@ public:
 
     // The worker's questions and progress, run on this window's thread.
     bool AskOnWindow(res::StringId stringId, const QString& text);
+    // The password question, asked once the server has answered; nothing: not given.
+    std::optional<std::string> AskSecretOnWindow(const publish::Destination& destination);
     void ShowProgress(const publish::PublishProgress& progress);
     void ShowRetry(const res::Message& reason, std::chrono::milliseconds delay);
     // The line of help under the form (for tests).
@@ -67,12 +69,14 @@ private:
     {
         bool loggedIn = false;        // the server accepted the login
         bool removalsRefused = false; // the user said No to the listed removals
+        bool secretRefused = false;   // the password question was closed without one
     };
 
     void LoadSavedList(const QString& select);
     bool ReadForm(publish::PublishOptions& options);
+    // True: the password is to be asked once the server has answered.
     bool ObtainSecret(publish::PublishOptions& options);
-    void Start(publish::PublishOptions options, bool testOnly);
+    void Start(publish::PublishOptions options, bool testOnly, bool askSecret);
     void Finished(const publish::PublishResult& result, bool testOnly, RunFacts facts);
     void KeepSecret(bool loggedIn);
     bool CloseIfRequested();

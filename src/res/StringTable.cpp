@@ -247,6 +247,7 @@ constexpr std::pair<int, std::string_view> kStrings[] = {
     {420, "the file holds neither a picture nor a sound track"},
     {421, "there is no such file"},
     {422, "it is not a regular file"},
+    {430, "%s did not answer within %s seconds: the server may be down, or a firewall drops the connection."},
 };
 
 } // namespace

@@ -241,6 +241,8 @@ enum StringId : int
     IDS_CHECK_NO_TRACKS = 420,
     IDS_CHECK_NO_SUCH_FILE = 421,
     IDS_CHECK_NOT_REGULAR_FILE = 422,
+    // A server that let a connection wait past the time-out, before any login.
+    IDS_PUB_NO_CONNECT_ANSWER = 430,
 };
 
 // The built-in text of a string id, or an empty view for an id the table lacks.

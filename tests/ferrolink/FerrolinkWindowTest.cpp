@@ -72,7 +72,7 @@ public:
     std::vector<int> asked;
     QStringList texts;
     int secretQuestions = 0;
-    QString secret;
+    std::optional<QString> secret = QString(); // nothing: the question is closed
 };
 
 class MemoryStore final : public SecretStore
@@ -601,6 +601,71 @@ private slots:
         const QString shown = prompter.texts.back();
         QVERIFY2(shown.contains(refused), qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral("publish record")), qPrintable(shown));
+    }
+
+    // With no password typed or saved, the server is reached first: a closed port is
+    // told at once, with no password question; a server that answers then gets the
+    // question once (FTPS) or none (SFTP with a key), and the run goes through. A
+    // question closed without an answer ends the run without a word.
+    void serverIsReachedBeforeThePasswordIsAsked_data()
+    {
+        QTest::addColumn<bool>("ftps");
+        QTest::addColumn<int>("button");
+        QTest::newRow("SFTP test") << false << int(id::kTest);
+        QTest::newRow("SFTP publish") << false << int(id::kPublish);
+        QTest::newRow("FTPS test") << true << int(id::kTest);
+        QTest::newRow("FTPS publish") << true << int(id::kPublish);
+    }
+    void serverIsReachedBeforeThePasswordIsAsked()
+    {
+        QFETCH(bool, ftps);
+        QFETCH(int, button);
+        const bool test = button == id::kTest;
+        SftpServer sftp;
+        publish::test::FtpServer ftpsServer(true);
+        QVERIFY(sftp.running() && ftpsServer.running());
+        TrustSftp(sftp);
+        QSettings settings(ini_, QSettings::IniFormat);
+        RecordingPrompter prompter;
+        MemoryStore store;
+        FerrolinkWindow w(site_, settings, prompter, store);
+        const auto fill = [&] {
+            if (ftps)
+                FillFtps(w, ftpsServer);
+            else
+                FillSftp(w, sftp, true);
+        };
+
+        fill();
+        Fill(w, id::kKeyFile, QString());
+        const int closed = publish::test::FreePort();
+        Fill(w, id::kPort, QString::number(closed));
+        Click(w, button);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+        QCOMPARE(prompter.secretQuestions, 0);
+        QCOMPARE(prompter.asked.back(), int(test ? res::IDS_FERRO_TEST_FAILED : res::IDS_FERRO_FAILED_NOTHING_SENT));
+        const QString refused = FormatResString(res::IDS_PUB_CONNECTION_REFUSED,
+                                                QStringList{QStringLiteral("127.0.0.1:") + QString::number(closed)});
+        QVERIFY2(prompter.texts.back().contains(refused), qPrintable(prompter.texts.back()));
+
+        prompter.asked.clear();
+        prompter.texts.clear();
+        fill();
+        if (ftps) {
+            // The question closed: nothing is said and nothing is sent.
+            prompter.secret.reset();
+            Click(w, button);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+            QCOMPARE(prompter.secretQuestions, 1);
+            QVERIFY2(prompter.asked.empty(), qPrintable(prompter.All()));
+            prompter.secret = QString::fromStdString(ftpsServer.password());
+        }
+        Click(w, button);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+        QCOMPARE(prompter.secretQuestions, ftps ? 2 : 0);
+        QCOMPARE(prompter.asked.back(), int(test ? res::IDS_FERRO_TEST_OK : res::IDS_FERRO_DONE));
+        if (!test)
+            ExpectServerHoldsSite(ftps ? ftpsServer.files("www") : sftp.files("www"));
     }
 
     // Failures our own code describes reach the user in the module's language, plain
