@@ -271,7 +271,8 @@ int RunPublish(const PublishArgs& args)
                              (!args.keyFile.empty() || std::getenv("SSH_AUTH_SOCK") != nullptr);
         if (!sftpKey) {
             // A closed port or a misspelt name is told before a password is typed for nothing.
-            if (const RemoteStatus reach = CheckReachable(*destination); !reach.IsOk()) {
+            if (const RemoteStatus reach = CheckReachable(*destination);
+                !reach.IsOk() && reach.kind != RemoteStatus::Kind::Transient) {
                 std::fprintf(stderr, "%s: %s\n", kTool, res::BuiltInText(reach.message).c_str());
                 return kExitFailure;
             }

@@ -124,7 +124,8 @@ PublishResult ReachAndRun(PublishOptions& options, bool testOnly, bool askSecret
                           bool& secretRefused)
 {
     PublishResult result;
-    if (const RemoteStatus reach = CheckReachable(options.destination); !reach.IsOk()) {
+    if (const RemoteStatus reach = CheckReachable(options.destination);
+        !reach.IsOk() && (testOnly || reach.kind != RemoteStatus::Kind::Transient)) {
         result.error = reach.message;
         return result;
     }

@@ -133,9 +133,13 @@ res::Message NotReached(const std::string& detail)
     return {res::IDS_PUB_NOT_REACHED, {}, {res::Message{res::IDS_PUB_ANSWER, {detail}}}};
 }
 
-res::Message NoAnswer(const ServerAddress& server, milliseconds timeout)
+// Silence within a few seconds is no proof: a slow or lossy line can take longer to
+// answer, so this one says "may pass" and leaves the decision to the caller.
+RemoteStatus NoAnswer(const ServerAddress& server, milliseconds timeout)
 {
-    return {res::IDS_PUB_NO_CONNECT_ANSWER, {HostAndPort(server), std::to_string((timeout.count() + 999) / 1000)}};
+    return RemoteStatus{
+        RemoteStatus::Kind::Transient,
+        {res::IDS_PUB_NO_CONNECT_ANSWER, {HostAndPort(server), std::to_string((timeout.count() + 999) / 1000)}}};
 }
 
 } // namespace
@@ -235,7 +239,7 @@ RemoteStatus CheckReachable(const Destination& destination, milliseconds timeout
     case Resolution::Kind::Unknown:
         return Unreachable(UnreachableMessage(CURLE_COULDNT_RESOLVE_HOST, server.host));
     case Resolution::Kind::NoAnswer:
-        return Unreachable(NoAnswer(server, timeout));
+        return NoAnswer(server, timeout);
     case Resolution::Kind::Failed:
         return Unreachable(NotReached(found.detail));
     }
@@ -263,7 +267,7 @@ RemoteStatus CheckReachable(const Destination& destination, milliseconds timeout
     if (refused)
         return Unreachable(UnreachableMessage(CURLE_COULDNT_CONNECT, HostAndPort(server)));
     if (silent || found.addresses.empty())
-        return Unreachable(NoAnswer(server, timeout));
+        return NoAnswer(server, timeout);
     return Unreachable(NotReached(detail));
 }
 

@@ -41,8 +41,10 @@ struct Resolution
 using Resolver = std::function<Resolution(const std::string& host, std::chrono::milliseconds timeout)>;
 Resolution SystemResolve(const std::string& host, std::chrono::milliseconds timeout);
 
-// Ok, or Unreachable with the cause in the words the transports use for it (refused
-// connection, unknown name, no answer, another failure to connect). Ok without trying
+// Ok; Unreachable with the cause in the words the transports use for it (refused
+// connection, unknown name, another failure to connect); or Transient when nothing
+// answered within the time (a test of the connection reports that, a publish goes on
+// and lets the transport's own time-outs and retries decide). Ok without trying
 // when a proxy is configured for the destination's scheme: the connection library
 // then goes through it, and only it knows the way.
 RemoteStatus CheckReachable(const Destination& destination, std::chrono::milliseconds timeout = std::chrono::seconds(3),

@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  Kind::Unreachable,
                  res::IDS_PUB_CONNECTION_REFUSED},
-        NameCase{"NoAddress", {Found::Found, {}, {}}, true, Kind::Unreachable, res::IDS_PUB_NO_CONNECT_ANSWER},
-        NameCase{"LookupTimesOut", {Found::NoAnswer, {}, {}}, true, Kind::Unreachable, res::IDS_PUB_NO_CONNECT_ANSWER},
+        NameCase{"NoAddress", {Found::Found, {}, {}}, true, Kind::Transient, res::IDS_PUB_NO_CONNECT_ANSWER},
+        NameCase{"LookupTimesOut", {Found::NoAnswer, {}, {}}, true, Kind::Transient, res::IDS_PUB_NO_CONNECT_ANSWER},
         NameCase{"LookupFails",
                  {Found::Failed, {}, "Temporary failure in name resolution"},
                  true,
@@ -158,7 +158,8 @@ TEST(ReachabilityTest, ServerThatNeverAnswersTimesOut)
     const RemoteStatus status = CheckReachable(Sftp("127.0.0.1", server.port()), milliseconds(500));
     for (const int fd : waiting)
         close(fd);
-    EXPECT_EQ(status.kind, RemoteStatus::Kind::Unreachable);
+    // Only "may pass": a publish goes on and lets the transport's own time-outs decide.
+    EXPECT_EQ(status.kind, RemoteStatus::Kind::Transient);
     EXPECT_EQ(status.message,
               (res::Message{res::IDS_PUB_NO_CONNECT_ANSWER, {"127.0.0.1:" + std::to_string(server.port()), "1"}}));
 }
