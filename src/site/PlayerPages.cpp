@@ -158,7 +158,6 @@ bool WaitForPlayableCopies(SiteContext& ctx, const std::vector<PlayerPage>& pend
                 groups[page.method == CopyMethod::MoveIndexToFront ? kQuick : kEncoding].push_back(&page);
         }
         CopyProgress step;
-        step.step = BuildStep::Convert;
         int named = kEncoding;
         while (named < kPosters && groups[named].empty())
             ++named;

@@ -9,6 +9,7 @@
 #include "convert/FfmpegCopyMaker.h"
 #include "media/MediaInfo.h"
 
+#include "CopyMakerFixture.h"
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
@@ -27,22 +28,6 @@ namespace kestrune::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Ffmpeg()
-{
-    static const std::string path = FindProgram("ffmpeg");
-    return path;
-}
-
-// Runs ffmpeg to make a test clip; fails the test when it cannot.
-void MakeClip(const std::vector<std::string>& args)
-{
-    std::vector<std::string> argv{Ffmpeg(), "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string err;
-    const ProcessResult r = RunProcess(argv, {}, [&](std::string_view b) { err += b; });
-    ASSERT_TRUE(r.started && r.exitCode == 0) << err;
-}
 
 struct StreamInfo
 {
@@ -112,41 +97,8 @@ std::vector<std::string> TopLevelBoxes(const std::string& file)
     return boxes;
 }
 
-void WaitAll(PlayableCopyMaker& maker)
+class ConvertTest : public CopyMakerFixture
 {
-    const auto until = std::chrono::steady_clock::now() + 300s;
-    while (!maker.Wait(100ms))
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "conversions never finished";
-}
-
-PlayableRequest Request(const std::string& source, const std::string& dest, const std::string& base)
-{
-    return {source, dest + base + ".play.mp4", dest + base + ".poster.jpg", base};
-}
-
-class ConvertTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (Ffmpeg().empty())
-            GTEST_FAIL() << "ffmpeg is not installed: run scripts/setup-debian";
-        fs::create_directory(media);
-        fs::create_directory(site);
-    }
-
-    FfmpegCopyOptions Options(bool cache = false) const
-    {
-        FfmpegCopyOptions o;
-        o.noCache = !cache;
-        o.cacheFolder = dir / "cache";
-        o.jobs = 2;
-        return o;
-    }
-
-    TempDir dir;
-    const std::string media = dir / "media/";
-    const std::string site = dir / "site/";
 };
 
 TEST_F(ConvertTest, EachKindOfSourceGivesABrowserReadyCopyAndPoster)

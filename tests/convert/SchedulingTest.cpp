@@ -7,6 +7,7 @@
 #include "convert/FfmpegCommand.h"
 #include "convert/FfmpegCopyMaker.h"
 
+#include "CopyMakerFixture.h"
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
@@ -21,33 +22,6 @@ namespace kestrune::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Ffmpeg()
-{
-    static const std::string path = FindProgram("ffmpeg");
-    return path;
-}
-
-void MakeClip(const std::vector<std::string>& args)
-{
-    std::vector<std::string> argv{Ffmpeg(), "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string err;
-    const ProcessResult r = RunProcess(argv, {}, [&](std::string_view b) { err += b; });
-    ASSERT_TRUE(r.started && r.exitCode == 0) << err;
-}
-
-void WaitAll(PlayableCopyMaker& maker)
-{
-    const auto until = std::chrono::steady_clock::now() + 300s;
-    while (!maker.Wait(100ms))
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "conversions never finished";
-}
-
-PlayableRequest Request(const std::string& source, const std::string& dest, const std::string& base)
-{
-    return {source, dest + base + ".play.mp4", dest + base + ".poster.jpg", base};
-}
 
 // The grey level of a picture file shrunk to one pixel: 0 black, 255 white.
 int MeanGrey(const std::string& picture)
@@ -79,29 +53,8 @@ std::string RecordingFfmpeg(const TempDir& dir, const std::string& log)
     return program;
 }
 
-class SchedulingTest : public ::testing::Test
+class SchedulingTest : public CopyMakerFixture
 {
-protected:
-    void SetUp() override
-    {
-        if (Ffmpeg().empty())
-            GTEST_FAIL() << "ffmpeg is not installed: run scripts/setup-debian";
-        fs::create_directory(media);
-        fs::create_directory(site);
-    }
-
-    FfmpegCopyOptions Options(bool cache = false) const
-    {
-        FfmpegCopyOptions o;
-        o.noCache = !cache;
-        o.cacheFolder = dir / "cache";
-        o.jobs = 2;
-        return o;
-    }
-
-    TempDir dir;
-    const std::string media = dir / "media/";
-    const std::string site = dir / "site/";
 };
 
 TEST_F(SchedulingTest, PosterIsThePictureAtOneSecondOrHalfWayThroughAShortClip)

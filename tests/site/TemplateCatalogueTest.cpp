@@ -11,6 +11,17 @@
 namespace kestrune::test {
 namespace {
 
+// Files in dir, each holding "x"; a name ending in '/' is made a folder instead.
+void MakeEntries(const TempDir& dir, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        if (name.back() == '/')
+            ::mkdir((dir / name.substr(0, name.size() - 1)).c_str(), 0755);
+        else
+            WriteFile(dir / name, "x");
+    }
+}
+
 TEST(TemplateCatalogue, ThumbnailFilter)
 {
     EXPECT_EQ(MakeThumbnailFilter(800), "_800.page_tn.");
@@ -43,12 +54,7 @@ TEST(TemplateCatalogue, ListsThumbnailsOfOneWidthInNameOrder)
     };
     for (const Case& c : cases) {
         TempDir dir;
-        for (const std::string& file : c.files) {
-            if (file.back() == '/')
-                ::mkdir((dir / file.substr(0, file.size() - 1)).c_str(), 0755);
-            else
-                WriteFile(dir / file, "x");
-        }
+        MakeEntries(dir, c.files);
         std::vector<std::string> expected;
         for (const std::string& name : c.listed800)
             expected.push_back(dir / name);
@@ -138,12 +144,7 @@ TEST(TemplateCatalogue, DoubledPictureBesideTheOne)
     };
     for (const Case& c : cases) {
         TempDir dir;
-        for (const std::string& file : c.files) {
-            if (file.back() == '/')
-                ::mkdir((dir / file.substr(0, file.size() - 1)).c_str(), 0755);
-            else
-                WriteFile(dir / file, "x");
-        }
+        MakeEntries(dir, c.files);
         EXPECT_EQ(DoubledPicturePath(dir / c.picture), c.doubled.empty() ? "" : dir / c.doubled) << c.name;
     }
 }

@@ -150,24 +150,19 @@ private slots:
         const int border = qGray(art.pixel(art.width() / 2, art.height() - 1));
         const int bottom = int(std::ceil((20 + 26) * ratio)); // first device row below the button
         const int right = int(std::ceil((20 + 75) * ratio));  // first device column right of it
-        for (int y = bottom - 3; y <= bottom; ++y)
-            for (int x = int(30 * ratio); x < int(85 * ratio); ++x)
-                QVERIFY2(qGray(image.pixel(x, y)) >= border - 24,
-                         qPrintable(QStringLiteral("device pixel %1,%2 is %3, the border %4 (ratio %5)")
-                                        .arg(x)
-                                        .arg(y)
-                                        .arg(qGray(image.pixel(x, y)))
-                                        .arg(border)
-                                        .arg(ratio)));
-        for (int x = right - 3; x <= right; ++x)
-            for (int y = int(26 * ratio); y < int(40 * ratio); ++y)
-                QVERIFY2(qGray(image.pixel(x, y)) >= border - 24,
-                         qPrintable(QStringLiteral("device pixel %1,%2 is %3, the border %4 (ratio %5)")
-                                        .arg(x)
-                                        .arg(y)
-                                        .arg(qGray(image.pixel(x, y)))
-                                        .arg(border)
-                                        .arg(ratio)));
+        // Rows along the bottom edge, then columns along the right one.
+        const QRect bands[] = {QRect(QPoint(int(30 * ratio), bottom - 3), QPoint(int(85 * ratio) - 1, bottom)),
+                               QRect(QPoint(right - 3, int(26 * ratio)), QPoint(right, int(40 * ratio) - 1))};
+        for (const QRect& band : bands)
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    QVERIFY2(qGray(image.pixel(x, y)) >= border - 24,
+                             qPrintable(QStringLiteral("device pixel %1,%2 is %3, the border %4 (ratio %5)")
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(qGray(image.pixel(x, y)))
+                                            .arg(border)
+                                            .arg(ratio)));
 
         const QString shots = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
         if (!shots.isEmpty())
